@@ -1,0 +1,27 @@
+# A library made of every source file in the calling folder (and its subfolders),
+# with the repository root on the include path so headers are included as
+# "platform/runtime/text.h", "shell/Module1.h" and so on.
+function(vek_folder_library name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# One test program per folder of tests/; every test runs headless with its own
+# settings folder (the harness gives each test a fresh VEKPLOT_DIR).
+function(vek_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS})
+  gtest_discover_tests(${name}_tests
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,47 @@
+#pragma once
+// The application object: menu handlers by item name, menu dispatch, the list
+// of open windows and quitting.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class Window;
+
+using MenuHandler = std::function<bool()>;
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  // The one application object (created by the program or the test harness).
+  static Application& Instance();
+  static bool Exists();
+
+  void AddMenuHandler(const std::string& itemName, MenuHandler handler);
+  // Offers the command to the front window's handlers, then to the
+  // application's; a handler answering True stops it. A command nobody takes
+  // gets the default handling: "FileQuit" ends the program. Answers whether a
+  // handler took it.
+  bool DoMenuCommand(const std::string& itemName);
+  virtual void Event_EnableMenuItems() {}
+
+  // Runs the event loop until Quit (or the last open window closes); answers
+  // the exit status.
+  int Run();
+  void Quit(int status = 0);
+  bool QuitRequested() const { return quitRequested_; }
+
+ private:
+  std::map<std::string, MenuHandler> handlers_;
+  bool quitRequested_ = false;
+};
+
+// Open windows, front to back (hidden windows count as open).
+int WindowCount();
+Window* WindowAt(int index);  // nullptr outside 0..WindowCount()-1
+Window* FrontWindow();
+
+}  // namespace fw

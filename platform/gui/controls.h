@@ -1,0 +1,275 @@
+#pragma once
+// The controls of a window. Each is created in design order at window
+// coordinates; group boxes and tab panels are logical containers that pass
+// Enabled and Visible on. Events are plain function members that the window
+// binds when it creates the control. Values set from code never raise Qt's
+// signals; the layer raises the events itself:
+// - setting a popup's ListIndex from code always runs Change, synchronously,
+//   even when unchanged; an out-of-range index becomes -1 and still runs it;
+//   AddRow and DeleteAllRows never run it;
+// - setting a slider's or scroll bar's Value clamps to Minimum..Maximum and
+//   runs ValueChanged only when the value changed.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/graphics.h"
+#include "platform/gui/window.h"
+
+class QWidget;
+
+namespace fw {
+
+class Control {
+ public:
+  Control(Window& owner, std::string name, Rect rect);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& Name() const { return name_; }
+  Window& Owner() const { return owner_; }
+  int Left() const { return rect_.left; }
+  int Top() const { return rect_.top; }
+  int Width() const { return rect_.width; }
+  int Height() const { return rect_.height; }
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool on);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // The group box or tab panel the control lies in (tabIndex for a tab panel).
+  void SetContainer(Control* container, int tabIndex = -1);
+  Control* Container() const { return container_; }
+  int TabIndex() const { return tabIndex_; }
+  // Visible and enabled including every container (and the shown tab).
+  bool EffectivelyVisible() const;
+  bool EffectivelyEnabled() const;
+  // Wholly inside the window's content area.
+  bool InVisibleArea() const;
+
+  void SetHelpTag(const std::string& text);
+  const std::string& HelpTag() const { return helpTag_; }
+  void SetTextSize(int points);
+  void SetBold(bool on);
+  void SetItalic(bool on);
+  void SetFocus();
+  bool HasFocus() const;
+
+  // The control's Close event: runs when its window closes.
+  std::function<void()> Close;
+
+  QWidget* Widget() const { return widget_; }  // layer and harness only
+  virtual void ApplyState();                   // layer: pushes visibility/enabled to Qt
+
+ protected:
+  void SetWidget(QWidget* widget);  // the subclass's Qt widget, placed at rect
+  Window& owner_;
+
+ private:
+  std::string name_;
+  Rect rect_;
+  bool visible_ = true, enabled_ = true;
+  Control* container_ = nullptr;
+  int tabIndex_ = -1;
+  std::string helpTag_;
+  QWidget* widget_ = nullptr;
+};
+
+class PushButton : public Control {
+ public:
+  PushButton(Window& owner, std::string name, Rect rect, std::string caption = "");
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  // The cancel button is pressed by Escape in its window, the default by Return.
+  void SetCancel(bool on) { cancel_ = on; }
+  bool IsCancel() const { return cancel_; }
+  void SetDefault(bool on) { default_ = on; }
+  bool IsDefault() const { return default_; }
+
+  std::function<void()> Action;
+  // Runs when the mouse button goes down; True swallows the click (no Action).
+  std::function<bool(int x, int y)> MouseDown;
+
+  // Layer and harness: a user's press (mouse-down, then Action).
+  void Press(int x = 1, int y = 1);
+
+ private:
+  std::string caption_;
+  bool cancel_ = false, default_ = false;
+};
+
+class StaticText : public Control {
+ public:
+  StaticText(Window& owner, std::string name, Rect rect, std::string text = "");
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+  void SetMultiline(bool on);
+
+ private:
+  std::string text_;
+};
+
+class EditField : public Control {
+ public:
+  EditField(Window& owner, std::string name, Rect rect, std::string text = "");
+  // Keeps exactly the text code set, CR LF included.
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+  void SetMultiline(bool on);
+  void SetReadOnly(bool on);
+  void SetBackColor(Color c);
+  int SelStart() const;
+  void SetSelStart(int pos);
+
+  // Sees each key before the text changes (Return is Chr(13)); True swallows it.
+  std::function<bool(const std::string& key)> KeyDown;
+  std::function<void()> TextChange;
+
+  // Layer and harness: a user's key press (KeyDown, then the text changes
+  // unless the key was swallowed).
+  void TypeKey(const std::string& key);
+
+ private:
+  std::string text_;
+  bool multiline_ = false, readOnly_ = false;
+};
+
+class PopupMenu : public Control {
+ public:
+  PopupMenu(Window& owner, std::string name, Rect rect);
+  void AddRow(const std::string& text);
+  void DeleteAllRows();
+  int ListCount() const { return static_cast<int>(rows_.size()); }
+  int ListIndex() const { return index_; }
+  void SetListIndex(int index);  // always runs Change (see above)
+  std::string Text() const;      // the selected row's text, "" without one
+  std::string List(int row) const;
+
+  std::function<void()> Change;
+
+  // Layer and harness: a user's choice of a row.
+  void Choose(int row);
+
+ private:
+  std::vector<std::string> rows_;
+  int index_ = -1;
+};
+
+class ListBox : public Control {
+ public:
+  ListBox(Window& owner, std::string name, Rect rect);
+  int ColumnCount() const { return columns_; }
+  void SetColumnCount(int n);
+  bool HasHeading() const { return hasHeading_; }
+  void SetHasHeading(bool on);
+  std::string Heading(int column) const;
+  void SetHeading(int column, const std::string& text);
+  void AddRow(const std::string& firstCell);
+  void DeleteAllRows();
+  int ListCount() const { return static_cast<int>(cells_.size()); }
+  int LastIndex() const { return ListCount() - 1; }
+  std::string Cell(int row, int column) const;
+  void SetCell(int row, int column, const std::string& text);
+
+ private:
+  int columns_ = 1;
+  bool hasHeading_ = false;
+  std::vector<std::string> headings_;
+  std::vector<std::vector<std::string>> cells_;
+};
+
+// Slider and scroll bar share their behaviour.
+class RangeControl : public Control {
+ public:
+  enum class Kind { Slider, ScrollBar };
+  RangeControl(Window& owner, std::string name, Rect rect, Kind kind);
+  int Minimum() const { return min_; }
+  int Maximum() const { return max_; }
+  int Value() const { return value_; }
+  void SetMinimum(int v);
+  void SetMaximum(int v);
+  // Clamps to Minimum..Maximum; runs ValueChanged only when the value changed.
+  void SetValue(int v);
+  // The design value as created: stored as given, even outside the range.
+  void SetDesignValue(int v);
+  void SetLineStep(int v) { lineStep_ = v; }
+  void SetPageStep(int v) { pageStep_ = v; }
+  int LineStep() const { return lineStep_; }
+  int PageStep() const { return pageStep_; }
+  void SetLiveScroll(bool on) { liveScroll_ = on; }
+
+  std::function<void()> ValueChanged;
+  std::function<bool(const std::string& key)> KeyDown;
+
+  // Layer and harness: a user moving the control.
+  void Drag(int value);
+
+ private:
+  Kind kind_;
+  int min_ = 0, max_ = 100, value_ = 0, lineStep_ = 1, pageStep_ = 10;
+  bool liveScroll_ = true;
+};
+
+class Slider : public RangeControl {
+ public:
+  Slider(Window& owner, std::string name, Rect rect) : RangeControl(owner, std::move(name), rect, Kind::Slider) {}
+};
+
+class ScrollBar : public RangeControl {
+ public:
+  ScrollBar(Window& owner, std::string name, Rect rect) : RangeControl(owner, std::move(name), rect, Kind::ScrollBar) {}
+};
+
+class TabPanel : public Control {
+ public:
+  TabPanel(Window& owner, std::string name, Rect rect, std::vector<std::string> captions);
+  int TabCount() const { return static_cast<int>(captions_.size()); }
+  std::string Caption(int tab) const;
+  void SetCaption(int tab, const std::string& caption);
+  int Value() const { return current_; }  // the shown tab
+  void SetValue(int tab);
+
+ private:
+  std::vector<std::string> captions_;
+  int current_ = 0;
+};
+
+class GroupBox : public Control {
+ public:
+  GroupBox(Window& owner, std::string name, Rect rect, std::string caption = "");
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+
+ private:
+  std::string caption_;
+};
+
+class Separator : public Control {
+ public:
+  Separator(Window& owner, std::string name, Rect rect);
+};
+
+// A canvas keeps its own backing image, so code can draw on it at any time.
+// Paint runs with the backing image's surface when the canvas is first shown
+// and whenever the window is refreshed.
+class Canvas : public Control {
+ public:
+  Canvas(Window& owner, std::string name, Rect rect);
+  ~Canvas() override;
+  Graphics& GetGraphics();
+  Picture& Backing() { return *backing_; }
+
+  std::function<void(Graphics& g)> Paint;
+  std::function<bool(int x, int y)> MouseDown;
+
+  void Invalidate();  // runs Paint again before the next show of the canvas
+  // Layer and harness: a user's mouse-down at canvas coordinates.
+  void PressMouse(int x, int y);
+
+ private:
+  std::unique_ptr<Picture> backing_;
+};
+
+}  // namespace fw

@@ -1,0 +1,61 @@
+#pragma once
+// The machine's serial ports and the serial control. The port list is the
+// machine's (sorted by name); when VEKPLOT_SERIAL_PORTS is set it is exactly
+// the colon-separated device paths it names, empty meaning no port.
+#include <functional>
+#include <string>
+
+#include "platform/gui/window.h"
+
+namespace fw {
+
+int SerialPortCount();
+std::string SerialPortName(int index);  // "" outside the list
+std::string SerialPortPath(int index);  // the device path behind the name
+
+// The serial settings are indices: baud 0..13 (300 ... 57600 as in the serial
+// tables), bits 0..3 (5..8), parity 0..2 (none, odd, even), stop 0..2 (1, 1.5, 2).
+class SerialControl {
+ public:
+  explicit SerialControl(Window& owner);
+  ~SerialControl();
+  SerialControl(const SerialControl&) = delete;
+  SerialControl& operator=(const SerialControl&) = delete;
+
+  void SetSerialPort(int portIndex);
+  int SerialPort() const { return port_; }
+  void SetBaud(int index) { baud_ = index; }
+  void SetBits(int index) { bits_ = index; }
+  void SetParity(int index) { parity_ = index; }
+  void SetStop(int index) { stop_ = index; }
+  int Baud() const { return baud_; }
+  int Bits() const { return bits_; }
+  int Parity() const { return parity_; }
+  int Stop() const { return stop_; }
+  void SetXON(bool on) { xon_ = on; }
+  void SetCTS(bool on) { cts_ = on; }
+  void SetDTR(bool on) { dtr_ = on; }
+
+  bool Open();  // answers success
+  bool IsOpen() const;
+  bool Write(const std::string& bytes);
+  bool Flush();  // sends pending output
+  void Close();
+  // The bytes received since the last read, unchanged.
+  std::string ReadAll();
+
+  // Raised on the GUI thread when bytes are waiting; never re-entered.
+  std::function<void()> DataAvailable;
+  // Raised once when the device went away (hang-up or read error); the control
+  // is closed by then.
+  std::function<void()> Lost;
+
+ private:
+  Window& owner_;
+  int port_ = 0, baud_ = 6, bits_ = 3, parity_ = 0, stop_ = 0;
+  bool xon_ = false, cts_ = false, dtr_ = false;
+  struct Impl;
+  Impl* impl_ = nullptr;
+};
+
+}  // namespace fw

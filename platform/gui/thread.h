@@ -1,0 +1,47 @@
+#pragma once
+// Cooperative threads: stackful fibers on the GUI thread. Run returns at once;
+// the body starts at a later turn of the event loop. Yield inside a thread
+// switches back to the main stack (in production only when the thread's time
+// slice of a few ms is used up); Yield on the main stack runs each ready
+// thread one step and dispatches no events. A modal box or dialog asked for in
+// a thread runs on the main stack. A finished thread can be started again;
+// Run while an earlier start has not run yet is ignored. A window's threads are
+// ended (unwound) when the window closes.
+#include <functional>
+
+namespace fw {
+
+class Window;
+
+class Thread {
+ public:
+  explicit Thread(Window* owner = nullptr);
+  virtual ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  void Run();
+  bool IsRunning() const;  // started and not yet returned
+  // The thread's work; the default calls Body.
+  virtual void Event_Run();
+  std::function<void()> Body;
+
+  // Ends the thread: its stack is unwound at its next yield (or at once when
+  // it is waiting). Called when the owner window closes.
+  void Kill();
+
+ private:
+  friend struct ThreadScheduler;
+  Window* owner_;
+  struct Fiber;
+  Fiber* fiber_ = nullptr;
+};
+
+// Yield to the other cooperative threads (see above).
+void Yield();
+// True while code runs on a cooperative thread's stack.
+bool InCooperativeThread();
+// Runs fn on the main stack: directly there, or by switching to it from a thread.
+void RunOnMainStack(const std::function<void()>& fn);
+
+}  // namespace fw

@@ -1,0 +1,61 @@
+#pragma once
+// The system's text and number rules, in one place. Text is UTF-8 held in
+// std::string; positions count code points from 1; an invalid byte counts as
+// one character.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+using String = std::string;
+
+// Number of characters (code points) of s.
+int32_t Len(std::string_view s);
+// count characters from character position start (1-based); a count below 0
+// means "to the end"; a count of 0, or a start past the end, gives "".
+// A start below 1 is treated as 1.
+String Mid(std::string_view s, int32_t start, int32_t count = -1);
+String Left(std::string_view s, int32_t count);
+String Right(std::string_view s, int32_t count);
+// Character position (1-based) of the first find at or after start, 0 when
+// absent. Case-sensitive; an empty find is found nowhere.
+int32_t InStr(int32_t start, std::string_view s, std::string_view find);
+int32_t InStr(std::string_view s, std::string_view find);
+// Removes leading and trailing space, TAB, CR, LF, VT and FF.
+String Trim(std::string_view s);
+// The character with code point c, UTF-8 encoded (Chr(13) is CR).
+String Chr(int32_t c);
+
+// Float-to-Int32: round to nearest, ties to even; saturates; NaN gives 0.
+int32_t CInt(double v);
+double Ceil(double v);
+double Abs(double v);
+
+// Number to text: Int32 as plain digits with "-" when negative; Single and
+// Double: whole values with |v| < 1e15 as plain digits, otherwise 7 significant
+// digits in %g style with trailing zeros dropped, "." as decimal mark.
+String Str(int32_t v);
+String Str(float v);
+String Str(double v);
+// Other integer types go through the Int32 form only when they fit; callers
+// that hold 64-bit counts use this one.
+String StrInt64(int64_t v);
+
+// Leading blanks skipped, optional sign, digits with at most one decimal mark
+// ("." or ","), optional exponent; stops at the first other character; no
+// digits gives 0.
+double Val(std::string_view s);
+// The trimmed text is wholly such a number, with at least one digit.
+bool IsNumeric(std::string_view s);
+
+// The mask engine for Format: '#'/'0' digit placeholders, '.' decimal point,
+// '%' multiplies by 100 and prints "%", a leading '-' prints a minus for
+// negatives only, a blank prints nothing, other characters print as they
+// stand. "-#.##": 1.5 -> "1.5"; "# .#%": 0.453 -> "45.3%", 1 -> "100%".
+String Format(double v, std::string_view mask);
+
+// Text for display: valid UTF-8 unchanged, an invalid byte taken as Latin-1.
+String DecodeForDisplay(std::string_view bytes);
+
+}  // namespace fw

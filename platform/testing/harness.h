@@ -1,0 +1,84 @@
+#pragma once
+// The headless harness for window tests. Each test gets a fresh temporary
+// VEKPLOT_DIR, a virtual clock, scripted dialogs and pumped timers and threads;
+// nothing sleeps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fw.h"
+
+namespace fw::testing {
+
+class Harness : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ public:
+  // --- environment
+  const std::string& Dir() const { return dir_; }        // the test's VEKPLOT_DIR
+  std::string PathIn(const std::string& name) const;     // Dir() + "/" + name
+  void SetSerialPorts(const std::vector<std::string>& paths);  // VEKPLOT_SERIAL_PORTS
+  void SetNow(const Date& d);                            // the virtual clock
+  // --- time: advance the virtual clock, firing due timers in order and running
+  // ready threads; Pump runs pending events, thread starts and retirements.
+  void Advance(int ms);
+  void Pump();
+  // Processes real events (serial data) until cond holds or timeoutMs passes.
+  bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+
+  // --- dialogs
+  void AnswerNextOpenDialog(std::optional<std::string> path);  // nullopt = cancel
+  void AnswerNextSaveDialog(std::optional<std::string> path);
+  const std::vector<std::string>& MessageBoxes() const;
+  void ClearMessageBoxes();
+  // The next ShowModal runs this callback inside the modal state, in the order
+  // queued (nested modals take the following entries). A window still open
+  // when its callback returns fails the test and is closed.
+  void WhileModal(std::function<void(Window&)> callback);
+
+  // --- user actions; each fails the test for a control that a user can't
+  // reach (disabled, hidden, outside its window's visible area, or in a window
+  // behind a modal one).
+  void Click(PushButton* button);
+  void MouseDown(Canvas* canvas, int x, int y);
+  void Choose(PopupMenu* popup, int row);
+  void Drag(RangeControl* control, int value);
+  void Type(EditField* field, const std::string& text);  // key by key
+  void Key(Control* control, const std::string& key);
+  void PressEscape(Window& window);
+  void Menu(const std::string& itemName);
+  void CloseBox(Window& window);
+  bool Reachable(const Control* control, std::string* why = nullptr) const;
+
+  // --- files
+  std::string ReadFile(const std::string& path) const;
+  void WriteFile(const std::string& path, const std::string& content) const;
+
+ private:
+  std::string dir_;
+};
+
+// A meter on a pseudo-terminal pair: its slave path is the port a test gives
+// the program; the test writes lines into the master and reads what the
+// program sent.
+class PtyMeter {
+ public:
+  PtyMeter();
+  ~PtyMeter();
+  const std::string& Path() const { return slavePath_; }
+  void Send(const std::string& bytes);
+  std::string Received();  // what the program wrote so far (non-blocking)
+  void HangUp();           // closes the master side
+
+ private:
+  int master_ = -1;
+  int slaveKeeper_ = -1;
+  std::string slavePath_;
+};
+
+}  // namespace fw::testing
