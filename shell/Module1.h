@@ -116,8 +116,8 @@ const String& Entry(const List<String>& table, int32_t index);
 int32_t Entry(const List<int32_t>& table, int32_t index);
 // The caption of a table in the current language.
 const String& Caption(const List<String>& table);
-// SerialPortId clamped to a list of portCount ports: beyond the list (or
-// negative) the last port; -1 without ports.
+// SerialPortId clamped to a list of portCount ports: beyond the list the last
+// port, below 0 the first; -1 without ports.
 int32_t ClampedPortIndex(int32_t portId, int32_t portCount);
 
 }  // namespace Module1
