@@ -32,5 +32,6 @@ function(vek_test_folder name)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${name}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
