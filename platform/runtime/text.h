@@ -12,10 +12,10 @@ using String = std::string;
 
 // Number of characters (code points) of s.
 int32_t Len(std::string_view s);
-// count characters from character position start (1-based); a count below 0
-// means "to the end"; a count of 0, or a start past the end, gives "".
+// count characters from character position start (1-based); without a count,
+// to the end; a count of 0 or less, or a start past the end, gives "".
 // A start below 1 is treated as 1.
-String Mid(std::string_view s, int32_t start, int32_t count = -1);
+String Mid(std::string_view s, int32_t start, int32_t count = INT32_MAX);
 String Left(std::string_view s, int32_t count);
 String Right(std::string_view s, int32_t count);
 // Character position (1-based) of the first find at or after start, 0 when

@@ -1,0 +1,203 @@
+// A random-access binary stream over a POSIX file with one buffered window.
+//
+// The window holds the bytes [start_, start_ + len_) of the file as this
+// stream sees them; [dirtyLo_, dirtyHi_) of it is not yet written out. Reads
+// and writes inside the window touch only memory. Leaving the window writes
+// the dirty part first, so the file is always up to date before it is read
+// again, and one stream can be appended to and read back in turn exactly.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/runtime/posix_io.h"
+#include "platform/runtime/utf8.h"
+
+namespace fw {
+
+namespace {
+
+constexpr size_t kWindow = 64 * 1024;
+
+uint32_t ToLittle(uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) return v;
+  else return __builtin_bswap32(v);
+}
+
+class FileBinaryStream final : public BinaryStream {
+ public:
+  FileBinaryStream(int fd, bool writable)
+      : fd_(fd), writable_(writable), buf_(new unsigned char[kWindow]), size_(detail::FileSize(fd)) {}
+  ~FileBinaryStream() override { Close(); }
+
+  int64_t Position() const override { return pos_; }
+  void SetPosition(int64_t pos) override {
+    pos_ = pos < 0 ? 0 : pos;
+    eof_ = false;
+  }
+  int64_t Length() const override {
+    if (fd_ < 0) return size_;
+    return std::max(size_, detail::FileSize(fd_));
+  }
+  bool EndOfFile() const override { return eof_; }
+
+  float ReadSingle() override {
+    uint32_t bits;
+    const int64_t off = pos_ - start_;
+    if (off >= 0 && static_cast<uint64_t>(off) + 4 <= len_) {
+      std::memcpy(&bits, buf_.get() + off, 4);
+      pos_ += 4;
+    } else if (ReadSlow(&bits, 4) != 4) {
+      return 0.0f;
+    }
+    return std::bit_cast<float>(ToLittle(bits));
+  }
+
+  void WriteSingle(float v) override {
+    const uint32_t bits = ToLittle(std::bit_cast<uint32_t>(v));
+    const int64_t off = pos_ - start_;
+    if (writable_ && off >= 0 && static_cast<uint64_t>(off) <= len_ && static_cast<uint64_t>(off) + 4 <= kWindow) {
+      const size_t o = static_cast<size_t>(off);
+      std::memcpy(buf_.get() + o, &bits, 4);
+      MarkWritten(o, o + 4);
+    } else {
+      WriteBytes(&bits, 4);
+    }
+  }
+
+  std::string ReadPString() override {
+    unsigned char n;
+    if (ReadBytes(&n, 1) != 1) return std::string();
+    std::string s(n, '\0');
+    if (ReadBytes(s.data(), n) != n) return std::string();
+    return s;
+  }
+
+  void WritePString(std::string_view s) override {
+    // Cut at a character boundary, never inside a character.
+    size_t n = 0;
+    while (n < s.size()) {
+      const size_t c = detail::Utf8CharLen(s.data() + n, s.size() - n);
+      if (n + c > 255) break;
+      n += c;
+    }
+    unsigned char len = static_cast<unsigned char>(n);
+    WriteBytes(&len, 1);
+    WriteBytes(s.data(), n);
+  }
+
+  size_t ReadBytes(void* dst, size_t n) override {
+    const int64_t off = pos_ - start_;
+    if (off >= 0 && static_cast<uint64_t>(off) + n <= len_) {
+      std::memcpy(dst, buf_.get() + off, n);
+      pos_ += static_cast<int64_t>(n);
+      return n;
+    }
+    return ReadSlow(dst, n);
+  }
+
+  void WriteBytes(const void* src, size_t n) override {
+    if (fd_ < 0 || !writable_) {
+      writeError_ = true;
+      return;
+    }
+    auto p = static_cast<const unsigned char*>(src);
+    while (n > 0) {
+      int64_t off = pos_ - start_;
+      if (off < 0 || static_cast<uint64_t>(off) > len_ || static_cast<uint64_t>(off) >= kWindow) {
+        // Start a new, empty window here; it grows with what is written.
+        FlushWindow();
+        start_ = pos_;
+        len_ = 0;
+        off = 0;
+      }
+      const size_t o = static_cast<size_t>(off);
+      const size_t take = std::min(n, kWindow - o);
+      std::memcpy(buf_.get() + o, p, take);
+      MarkWritten(o, o + take);
+      p += take;
+      n -= take;
+    }
+  }
+
+  bool Flush() override {
+    FlushWindow();
+    return !writeError_;
+  }
+  bool WriteError() const override { return writeError_; }
+
+  bool Close() override {
+    if (fd_ >= 0) {
+      FlushWindow();
+      size_ = Length();
+      if (::close(fd_) != 0 && writable_) writeError_ = true;
+      fd_ = -1;
+      len_ = 0;
+      writable_ = false;
+    }
+    return !writeError_;
+  }
+  bool IsOpen() const override { return fd_ >= 0; }
+
+ private:
+  void MarkWritten(size_t lo, size_t hi) {
+    dirtyLo_ = std::min(dirtyLo_, lo);
+    dirtyHi_ = std::max(dirtyHi_, hi);
+    len_ = std::max(len_, hi);
+    pos_ = start_ + static_cast<int64_t>(hi);
+    size_ = std::max(size_, pos_);
+  }
+
+  void FlushWindow() {
+    if (dirtyHi_ > dirtyLo_ && fd_ >= 0) {
+      if (!detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_)))
+        writeError_ = true;
+    }
+    dirtyLo_ = kWindow;
+    dirtyHi_ = 0;
+  }
+
+  // Reads across windows; stops at the end of the file and then sets EOF.
+  size_t ReadSlow(void* dst, size_t n) {
+    auto p = static_cast<unsigned char*>(dst);
+    size_t done = 0;
+    while (done < n) {
+      const int64_t off = pos_ - start_;
+      if (off >= 0 && static_cast<uint64_t>(off) < len_) {
+        const size_t take = std::min(n - done, len_ - static_cast<size_t>(off));
+        std::memcpy(p + done, buf_.get() + off, take);
+        done += take;
+        pos_ += static_cast<int64_t>(take);
+        continue;
+      }
+      if (fd_ < 0) break;
+      FlushWindow();
+      start_ = pos_;
+      len_ = detail::PReadSome(fd_, buf_.get(), kWindow, pos_);
+      if (len_ == 0) break;
+    }
+    if (done < n) eof_ = true;
+    return done;
+  }
+
+  int fd_;
+  bool writable_;
+  std::unique_ptr<unsigned char[]> buf_;
+  int64_t start_ = 0;  // file offset of the window
+  size_t len_ = 0;     // valid bytes in the window
+  size_t dirtyLo_ = kWindow, dirtyHi_ = 0;
+  int64_t pos_ = 0;
+  int64_t size_;  // length as this stream knows it, unwritten data included
+  bool eof_ = false;
+  bool writeError_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<BinaryStream> detail::MakeBinaryStream(int fd, bool writable) {
+  return std::make_unique<FileBinaryStream>(fd, writable);
+}
+
+}  // namespace fw

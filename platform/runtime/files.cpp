@@ -1,0 +1,267 @@
+// File references, the application folder and whole-file helpers.
+#include "platform/runtime/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "platform/runtime/posix_io.h"
+
+namespace fw {
+
+namespace detail {
+
+int OpenFile(const char* path, int flags, unsigned mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  auto p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+bool PWriteAll(int fd, const void* data, size_t n, int64_t offset) {
+  auto p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+size_t PReadSome(int fd, void* data, size_t n, int64_t offset) {
+  auto p = static_cast<char*>(data);
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, p + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+int64_t FileSize(int fd) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+}  // namespace detail
+
+namespace {
+
+bool IsWritableFolder(const std::string& dir) { return !dir.empty() && ::access(dir.c_str(), W_OK | X_OK) == 0; }
+
+std::string WorkingFolder() {
+  std::string buf(4096, '\0');
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size())) return std::string(buf.c_str());
+    if (errno != ERANGE) return "/";
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string MakeAbsolute(std::string_view path) {
+  if (!path.empty() && path[0] == '/') return std::string(path);
+  std::string base = WorkingFolder();
+  if (base.empty() || base.back() != '/') base += '/';
+  base.append(path);
+  return base;
+}
+
+std::string ProgramFolder() {
+  std::string buf(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return std::string();
+  buf.resize(static_cast<size_t>(n));
+  const size_t slash = buf.rfind('/');
+  if (slash == std::string::npos) return std::string();
+  return slash == 0 ? std::string("/") : buf.substr(0, slash);
+}
+
+// Creates dir and its missing parents; true when it exists afterwards.
+bool MakeFolders(const std::string& dir) {
+  for (size_t i = 1; i <= dir.size(); ++i) {
+    if (i < dir.size() && dir[i] != '/') continue;
+    const std::string part = dir.substr(0, i);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st{};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base;
+  if (xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home && home[0] ? home : "/tmp") + "/.config";
+  }
+  std::string dir = base + "/vekplot";
+  MakeFolders(dir);
+  return dir;
+}
+
+}  // namespace
+
+std::string AppFolder() {
+  if (const char* env = std::getenv("VEKPLOT_DIR"); env && env[0]) {
+    std::string dir = MakeAbsolute(env);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+  }
+  std::string own = ProgramFolder();
+  if (IsWritableFolder(own)) return own;
+  return ConfigFolder();
+}
+
+FolderItem::FolderItem(std::string absolutePath) : path_(std::move(absolutePath)) {}
+
+bool FolderItem::Exists() const {
+  struct stat st{};
+  return IsValid() && ::stat(path_.c_str(), &st) == 0;
+}
+
+int64_t FolderItem::Length() const {
+  struct stat st{};
+  if (!IsValid() || ::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<int64_t>(st.st_size);
+}
+
+std::string FolderItem::Name() const {
+  const size_t slash = path_.rfind('/');
+  return slash == std::string::npos ? path_ : path_.substr(slash + 1);
+}
+
+bool FolderItem::Delete() const {
+  if (!IsValid()) return false;
+  struct stat st{};
+  if (::lstat(path_.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) ? ::rmdir(path_.c_str()) == 0 : ::unlink(path_.c_str()) == 0;
+}
+
+std::unique_ptr<BinaryStream> FolderItem::CreateBinaryFile(std::string_view) const {
+  if (!IsValid()) return nullptr;
+  const int fd = detail::OpenFile(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC);
+  return fd < 0 ? nullptr : detail::MakeBinaryStream(fd, true);
+}
+
+std::unique_ptr<BinaryStream> FolderItem::OpenAsBinaryFile(bool writable) const {
+  if (!IsValid()) return nullptr;
+  const int fd = detail::OpenFile(path_.c_str(), writable ? O_RDWR : O_RDONLY);
+  return fd < 0 ? nullptr : detail::MakeBinaryStream(fd, writable);
+}
+
+std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const {
+  if (!IsValid()) return nullptr;
+  const int fd = detail::OpenFile(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  return fd < 0 ? nullptr : detail::MakeTextOutputStream(fd);
+}
+
+std::unique_ptr<TextOutputStream> FolderItem::AppendToTextFile() const {
+  if (!IsValid()) return nullptr;
+  const int fd = detail::OpenFile(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND);
+  return fd < 0 ? nullptr : detail::MakeTextOutputStream(fd);
+}
+
+std::unique_ptr<TextInputStream> FolderItem::OpenAsTextFile() const {
+  if (!IsValid()) return nullptr;
+  const int fd = detail::OpenFile(path_.c_str(), O_RDONLY);
+  return fd < 0 ? nullptr : detail::MakeTextInputStream(fd);
+}
+
+FolderItem GetFolderItem(std::string_view nameOrPath) {
+  if (nameOrPath.empty()) return FolderItem();
+  if (nameOrPath.find('/') != std::string_view::npos) return FolderItem(MakeAbsolute(nameOrPath));
+  std::string dir = AppFolder();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return FolderItem(dir + std::string(nameOrPath));
+}
+
+bool ReplaceFileAtomically(const FolderItem& target, std::string_view content) {
+  if (!target.IsValid()) return false;
+  const std::string& path = target.AbsolutePath();
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+  static std::atomic<unsigned> counter{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    fd = detail::OpenFile(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  bool ok = detail::WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; the file is already complete either way.
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool ReadWholeFile(const FolderItem& file, std::string& content) {
+  if (!file.IsValid()) return false;
+  const int fd = detail::OpenFile(file.AbsolutePath().c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  std::string data;
+  data.reserve(static_cast<size_t>(detail::FileSize(fd)));
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ok = false;
+    if (r <= 0) break;
+    data.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  if (!ok) return false;
+  content = std::move(data);
+  return true;
+}
+
+BinaryStream::~BinaryStream() = default;
+TextInputStream::~TextInputStream() = default;
+TextOutputStream::~TextOutputStream() = default;
+
+}  // namespace fw

@@ -1,0 +1,149 @@
+// Number rules: CInt, Str, Val, IsNumeric. No locale and no iostreams, so the
+// decimal mark is the same on every machine and the functions stay fast.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/runtime/text.h"
+
+namespace fw {
+
+int32_t CInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  double r = std::floor(v);
+  const double frac = v - r;  // exact for |v| < 2^31
+  if (frac > 0.5 || (frac == 0.5 && std::fmod(r, 2.0) != 0.0)) r += 1.0;
+  if (r >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
+
+double Ceil(double v) { return std::ceil(v); }
+double Abs(double v) { return std::fabs(v); }
+
+String StrInt64(int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return String(buf, r.ptr);
+}
+
+String Str(int32_t v) { return StrInt64(v); }
+
+String Str(double v) {
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  if (std::fabs(v) < 1e15 && v == std::trunc(v)) return StrInt64(static_cast<int64_t>(v));
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  return String(buf, r.ptr);
+}
+
+// Widened first, so 12.34f shows as "12.34" through its 7 significant digits.
+String Str(float v) { return Str(static_cast<double>(v)); }
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The extent of a number at the start of s: [sign] digits [mark digits]
+// [e|E [sign] digits]. An exponent without digits is not part of it.
+struct NumberScan {
+  size_t end = 0;           // just past the number
+  size_t mantissaEnd = 0;   // just past the digits and mark
+  size_t markAt = std::string_view::npos;  // position of "." or ","
+  bool digits = false;      // at least one mantissa digit
+  bool negative = false;
+  size_t first = 0;         // first character after the sign
+};
+
+NumberScan ScanNumber(std::string_view s) {
+  NumberScan n;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) n.negative = s[i++] == '-';
+  n.first = i;
+  for (; i < s.size(); ++i) {
+    if (IsDigit(s[i])) {
+      n.digits = true;
+    } else if ((s[i] == '.' || s[i] == ',') && n.markAt == std::string_view::npos) {
+      n.markAt = i;
+    } else {
+      break;
+    }
+  }
+  n.mantissaEnd = n.end = i;
+  if (n.digits && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && IsDigit(s[j])) {
+      while (j < s.size() && IsDigit(s[j])) ++j;
+      n.end = j;
+    }
+  }
+  return n;
+}
+
+// Decimal magnitude of a number that from_chars found out of range: positive
+// means too large (infinity), otherwise too small (zero).
+bool Overflows(std::string_view body, const NumberScan& n) {
+  int64_t mag = 0;
+  size_t i = 0;
+  const size_t mEnd = n.mantissaEnd - n.first;
+  bool seenNonZero = false;
+  bool afterMark = false;
+  for (; i < mEnd; ++i) {
+    const char c = body[i];
+    if (!IsDigit(c)) { afterMark = true; continue; }
+    if (c != '0') seenNonZero = true;
+    if (!afterMark && seenNonZero) ++mag;
+    if (afterMark && !seenNonZero) --mag;
+    if (afterMark && seenNonZero) break;
+  }
+  if (!seenNonZero) return false;
+  if (mEnd < body.size()) {  // exponent
+    size_t j = mEnd + 1;
+    bool neg = false;
+    if (body[j] == '+' || body[j] == '-') neg = body[j++] == '-';
+    int64_t e = 0;
+    for (; j < body.size(); ++j) e = std::min<int64_t>(e * 10 + (body[j] - '0'), 1000000);
+    mag += neg ? -e : e;
+  }
+  return mag > 0;
+}
+
+}  // namespace
+
+double Val(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size() && IsBlank(s[b])) ++b;
+  s.remove_prefix(b);
+  const NumberScan n = ScanNumber(s);
+  if (!n.digits) return 0.0;
+  std::string_view body = s.substr(n.first, n.end - n.first);
+  double v = 0.0;
+  std::from_chars_result r;
+  if (n.markAt != std::string_view::npos && s[n.markAt] == ',') {
+    // from_chars knows only "."; parse a copy with the comma replaced.
+    String copy(body);
+    copy[n.markAt - n.first] = '.';
+    r = std::from_chars(copy.data(), copy.data() + copy.size(), v);
+  } else {
+    r = std::from_chars(body.data(), body.data() + body.size(), v);
+  }
+  if (r.ec == std::errc::result_out_of_range)
+    v = Overflows(body, n) ? std::numeric_limits<double>::infinity() : 0.0;
+  return n.negative ? -v : v;
+}
+
+bool IsNumeric(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  s = s.substr(b, e - b);
+  const NumberScan n = ScanNumber(s);
+  return n.digits && n.end == s.size();
+}
+
+}  // namespace fw

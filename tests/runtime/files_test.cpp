@@ -1,0 +1,131 @@
+// File references, the application folder and whole-file helpers.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/runtime/files.h"
+#include "tests/runtime/temp_folder.h"
+
+using namespace fw;
+
+TEST(Files, AppFolderFromEnvironment) {
+  TempFolder dir;
+  ScopedEnv env("VEKPLOT_DIR", dir.path() + "/");
+  EXPECT_EQ(AppFolder(), dir.path());
+  FolderItem cfg = GetFolderItem("terminal.cfg");
+  EXPECT_EQ(cfg.AbsolutePath(), dir.path() + "/terminal.cfg");
+  EXPECT_EQ(cfg.Name(), "terminal.cfg");
+  EXPECT_FALSE(cfg.Exists());
+  EXPECT_EQ(cfg.Length(), 0);
+}
+
+TEST(Files, AppFolderWithoutEnvironment) {
+  ScopedEnv env("VEKPLOT_DIR", nullptr);
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string own(exe, static_cast<size_t>(n));
+  own.resize(own.rfind('/'));
+  if (access(own.c_str(), W_OK) == 0) {
+    EXPECT_EQ(AppFolder(), own);
+  } else {
+    SUCCEED() << "program folder not writable";
+  }
+}
+
+TEST(Files, ConfigFolderWhenProgramFolderNotWritable) {
+  // Only testable where the test program's own folder is read-only.
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string own(exe, static_cast<size_t>(n));
+  own.resize(own.rfind('/'));
+  if (access(own.c_str(), W_OK) == 0) GTEST_SKIP() << "program folder is writable";
+  TempFolder dir;
+  ScopedEnv env("VEKPLOT_DIR", nullptr);
+  ScopedEnv xdg("XDG_CONFIG_HOME", dir.path());
+  EXPECT_EQ(AppFolder(), dir.path() + "/vekplot");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "/vekplot"));
+}
+
+TEST(Files, PathsAndReferences) {
+  TempFolder dir;
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(GetFolderItem("sub/x.vek").AbsolutePath(), cwd + "/sub/x.vek");
+  EXPECT_EQ(GetFolderItem("/abs/y.txt").AbsolutePath(), "/abs/y.txt");
+  EXPECT_EQ(GetFolderItem("/abs/y.txt").Name(), "y.txt");
+  EXPECT_FALSE(GetFolderItem("").IsValid());
+  EXPECT_FALSE(FolderItem().Exists());
+  EXPECT_EQ(FolderItem().CreateBinaryFile(), nullptr);
+
+  FolderItem f = GetFolderItem(dir.path() + "/data.bin");
+  EXPECT_EQ(f.OpenAsBinaryFile(false), nullptr);  // missing
+  EXPECT_EQ(f.OpenAsTextFile(), nullptr);
+  EXPECT_FALSE(f.Delete());
+  {
+    auto s = f.CreateBinaryFile("any");
+    ASSERT_NE(s, nullptr);
+    s->WriteBytes("abcdef", 6);
+    EXPECT_TRUE(s->Close());
+  }
+  EXPECT_TRUE(f.Exists());
+  EXPECT_EQ(f.Length(), 6);
+  {
+    auto s = f.CreateBinaryFile();  // replaces
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Length(), 0);
+  }
+  EXPECT_EQ(f.Length(), 0);
+  EXPECT_TRUE(f.Delete());
+  EXPECT_FALSE(f.Exists());
+
+  FolderItem folder(dir.path());
+  EXPECT_TRUE(folder.Exists());
+  EXPECT_EQ(folder.OpenAsTextFile(), nullptr);  // a folder is no file
+  EXPECT_EQ(folder.CreateBinaryFile(), nullptr);
+  EXPECT_EQ(GetFolderItem(dir.path() + "/missing/x").CreateTextFile(), nullptr);
+}
+
+TEST(Files, LengthBeyond32Bits) {
+  TempFolder dir;
+  const std::string p = dir.path() + "/big";
+  { std::ofstream(p).put('x'); }
+  ASSERT_EQ(truncate(p.c_str(), (int64_t{1} << 32) + 10), 0);  // sparse
+  EXPECT_EQ(FolderItem(p).Length(), (int64_t{1} << 32) + 10);
+  auto s = FolderItem(p).OpenAsBinaryFile(true);
+  ASSERT_NE(s, nullptr);
+  s->SetPosition(int64_t{1} << 32);
+  s->WriteSingle(2.5f);
+  s->SetPosition(int64_t{1} << 32);
+  EXPECT_EQ(s->ReadSingle(), 2.5f);
+  EXPECT_EQ(s->Position(), (int64_t{1} << 32) + 4);
+  EXPECT_TRUE(s->Close());
+}
+
+TEST(Files, ReplaceAtomicallyAndReadWhole) {
+  TempFolder dir;
+  FolderItem f(dir.path() + "/terminal.cfg");
+  std::string got = "old";
+  EXPECT_FALSE(ReadWholeFile(f, got));
+  EXPECT_EQ(got, "old");
+  ASSERT_TRUE(ReplaceFileAtomically(f, "first"));
+  chmod(f.AbsolutePath().c_str(), 0640);
+  ASSERT_TRUE(ReplaceFileAtomically(f, std::string("a\0b\r\n", 5)));
+  ASSERT_TRUE(ReadWholeFile(f, got));
+  EXPECT_EQ(got, std::string("a\0b\r\n", 5));
+  struct stat st{};
+  stat(f.AbsolutePath().c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the mode of the file it replaced
+  // Nothing but the target is left beside it.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) { (void)e; ++entries; }
+  EXPECT_EQ(entries, 1);
+  // A folder it cannot write to: false, nothing changed.
+  EXPECT_FALSE(ReplaceFileAtomically(FolderItem(dir.path() + "/none/x"), "y"));
+  EXPECT_FALSE(ReplaceFileAtomically(FolderItem(), "y"));
+  EXPECT_FALSE(ReadWholeFile(FolderItem(dir.path()), got));
+}

@@ -1,0 +1,275 @@
+// Binary and text streams.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "platform/runtime/files.h"
+#include "tests/runtime/temp_folder.h"
+
+using namespace fw;
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void PutFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Streams : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) const { return dir_.path() + "/" + name; }
+  TempFolder dir_;
+};
+
+}  // namespace
+
+TEST_F(Streams, SingleAndPStringRoundTrip) {
+  FolderItem f(Path("m.vek"));
+  auto s = f.CreateBinaryFile("any");
+  ASSERT_NE(s, nullptr);
+  s->WriteSingle(0.0f);
+  s->WritePString("Start:01-02-24");
+  s->WriteSingle(-1.5f);
+  s->WriteSingle(16777200.0f);
+  EXPECT_EQ(s->Position(), 4 + 1 + 14 + 8);
+  EXPECT_EQ(s->Length(), 27);  // buffered data counts
+  ASSERT_TRUE(s->Close());
+  const std::string bytes = FileBytes(f.AbsolutePath());
+  ASSERT_EQ(bytes.size(), 27u);
+  EXPECT_EQ(bytes.substr(0, 5), std::string("\0\0\0\0\x0e", 5));
+  EXPECT_EQ(bytes.substr(19, 4), std::string("\0\0\xc0\xbf", 4));  // -1.5f little-endian
+
+  auto r = f.OpenAsBinaryFile(false);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->ReadSingle(), 0.0f);
+  EXPECT_EQ(r->ReadPString(), "Start:01-02-24");
+  EXPECT_EQ(r->ReadSingle(), -1.5f);
+  EXPECT_EQ(r->ReadSingle(), 16777200.0f);
+  EXPECT_FALSE(r->EndOfFile());
+  EXPECT_EQ(r->ReadSingle(), 0.0f);  // past the end
+  EXPECT_TRUE(r->EndOfFile());
+  EXPECT_EQ(r->ReadPString(), "");
+  r->SetPosition(4);
+  EXPECT_FALSE(r->EndOfFile());
+  EXPECT_EQ(r->ReadPString(), "Start:01-02-24");
+  r->WriteSingle(1.0f);  // read-only
+  EXPECT_TRUE(r->WriteError());
+  EXPECT_FALSE(r->Close());
+  EXPECT_EQ(FileBytes(f.AbsolutePath()), bytes);
+}
+
+TEST_F(Streams, PastTheEndReads) {
+  PutFile(Path("short"), std::string("\x01\x02\x03\x04\x05\x06", 6));
+  auto s = FolderItem(Path("short")).OpenAsBinaryFile(false);
+  ASSERT_NE(s, nullptr);
+  s->SetPosition(4);
+  EXPECT_EQ(s->ReadSingle(), 0.0f);  // only 2 bytes left
+  EXPECT_TRUE(s->EndOfFile());
+  s->SetPosition(1000);
+  char buf[8];
+  EXPECT_EQ(s->ReadBytes(buf, 8), 0u);
+  EXPECT_TRUE(s->EndOfFile());
+  s->SetPosition(-5);
+  EXPECT_EQ(s->Position(), 0);
+  EXPECT_EQ(s->ReadBytes(buf, 8), 6u);
+  // A length byte promising more than the file holds.
+  PutFile(Path("pstr"), std::string("\x09" "abc", 4));
+  auto p = FolderItem(Path("pstr")).OpenAsBinaryFile(false);
+  EXPECT_EQ(p->ReadPString(), "");
+  EXPECT_TRUE(p->EndOfFile());
+}
+
+TEST_F(Streams, PStringCutAtCharacterBoundary) {
+  std::string longText(254, 'a');
+  longText += "\xc3\xa4\xc3\xa4";  // "ää" straddles byte 255
+  auto s = FolderItem(Path("p")).CreateBinaryFile();
+  s->WritePString(longText);
+  s->WritePString(std::string(300, 'b'));
+  s->SetPosition(0);
+  EXPECT_EQ(s->ReadPString(), std::string(254, 'a'));
+  EXPECT_EQ(s->ReadPString(), std::string(255, 'b'));
+  EXPECT_TRUE(s->Close());
+}
+
+// One stream written and read in turn at changing positions must always show
+// what an in-memory model of the file holds.
+TEST_F(Streams, InterleavedOperationsMatchModel) {
+  std::mt19937_64 rng(7);
+  FolderItem f(Path("model"));
+  auto s = f.CreateBinaryFile();
+  ASSERT_NE(s, nullptr);
+  std::vector<unsigned char> model;
+  int64_t pos = 0;
+  auto pick = [&](uint64_t n) { return rng() % n; };
+  for (int step = 0; step < 20000; ++step) {
+    const uint64_t op = pick(100);
+    if (op < 30) {  // append a value at the end, as the acquisition does
+      pos = static_cast<int64_t>(model.size());
+      s->SetPosition(pos);
+      const float v = static_cast<float>(pick(100000)) / 7.0f;
+      s->WriteSingle(v);
+      model.resize(model.size() + 4);
+      std::memcpy(model.data() + pos, &v, 4);
+      pos += 4;
+    } else if (op < 45) {  // write a block somewhere, maybe beyond the end
+      pos = static_cast<int64_t>(pick(model.size() + 200));
+      const size_t n = pick(op < 42 ? 300 : 150000);
+      std::vector<unsigned char> data(n);
+      for (auto& b : data) b = static_cast<unsigned char>(rng());
+      s->SetPosition(pos);
+      s->WriteBytes(data.data(), n);
+      if (model.size() < static_cast<size_t>(pos) + n) model.resize(static_cast<size_t>(pos) + n, 0);
+      std::memcpy(model.data() + pos, data.data(), n);
+      pos += static_cast<int64_t>(n);
+    } else if (op < 75) {  // read a page back from somewhere, maybe past the end
+      pos = static_cast<int64_t>(pick(model.size() + 50));
+      const size_t n = pick(op < 70 ? 400 : 200000);
+      s->SetPosition(pos);
+      std::vector<unsigned char> got(n, 0xEE);
+      const size_t r = s->ReadBytes(got.data(), n);
+      const size_t avail = static_cast<size_t>(pos) >= model.size() ? 0 : model.size() - static_cast<size_t>(pos);
+      ASSERT_EQ(r, std::min(n, avail)) << "step " << step;
+      ASSERT_EQ(std::memcmp(got.data(), model.data() + pos, r), 0) << "step " << step;
+      ASSERT_EQ(s->EndOfFile(), r < n) << "step " << step;
+      pos += static_cast<int64_t>(r);
+    } else if (op < 95) {  // read singles at the current position
+      for (int k = 0; k < 8; ++k) {
+        const float v = s->ReadSingle();
+        if (static_cast<size_t>(pos) + 4 <= model.size()) {
+          float want;
+          std::memcpy(&want, model.data() + pos, 4);
+          ASSERT_EQ(std::memcmp(&v, &want, 4), 0) << "step " << step;
+          pos += 4;
+        } else {
+          ASSERT_EQ(v, 0.0f);
+          ASSERT_TRUE(s->EndOfFile());
+          pos = std::max<int64_t>(pos, static_cast<int64_t>(model.size()));
+        }
+      }
+    } else if (op < 98) {
+      ASSERT_TRUE(s->Flush());
+    } else {
+      pos = static_cast<int64_t>(pick(model.size() + 10));
+      s->SetPosition(pos);
+    }
+    ASSERT_EQ(s->Position(), pos) << "step " << step;
+    ASSERT_EQ(s->Length(), static_cast<int64_t>(model.size())) << "step " << step;
+  }
+  ASSERT_TRUE(s->Close());
+  const std::string bytes = FileBytes(f.AbsolutePath());
+  ASSERT_EQ(bytes.size(), model.size());
+  EXPECT_EQ(std::memcmp(bytes.data(), model.data(), model.size()), 0);
+}
+
+TEST_F(Streams, FullDiskReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  auto s = FolderItem("/dev/full").OpenAsBinaryFile(true);
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < 100000; ++i) s->WriteSingle(1.0f);  // crosses the buffer: a write fails
+  EXPECT_TRUE(s->WriteError());
+  EXPECT_FALSE(s->Flush());
+  EXPECT_FALSE(s->Close());
+
+  auto small = FolderItem("/dev/full").OpenAsBinaryFile(true);
+  small->WriteSingle(1.0f);
+  EXPECT_FALSE(small->WriteError());  // still buffered
+  EXPECT_FALSE(small->Close());       // the flush fails
+
+  auto t = FolderItem("/dev/full").AppendToTextFile();
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->WriteLine("x"));
+  EXPECT_TRUE(t->WriteError());
+  EXPECT_FALSE(t->Close());
+}
+
+TEST_F(Streams, ReadLineEnds) {
+  struct Case { std::string text; std::vector<std::string> lines; } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},                 // a final line end gives no extra line
+      {"a\r\nb", {"a", "b"}},
+      {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+      {"a\n\r", {"a", ""}},             // LF then CR: two line ends
+      {"a\r\r\n", {"a", ""}},
+      {"\r\n\r\n", {"", ""}},
+      {"x\n\ny\n", {"x", "", "y"}},
+      {std::string("\xff\xc3\xa4\x00z\r\n", 7), {std::string("\xff\xc3\xa4\x00z", 5)}},  // bytes unchanged
+  };
+  for (const auto& c : cases) {
+    PutFile(Path("t.txt"), c.text);
+    auto in = FolderItem(Path("t.txt")).OpenAsTextFile();
+    ASSERT_NE(in, nullptr);
+    std::vector<std::string> got;
+    while (!in->EndOfFile() && got.size() < 10) got.push_back(in->ReadLine());
+    EXPECT_EQ(got, c.lines) << c.text;
+    EXPECT_EQ(in->ReadLine(), "");
+  }
+}
+
+TEST_F(Streams, LongLinesAcrossChunks) {
+  const std::string a(100000, 'a'), b(70000, 'b');
+  PutFile(Path("long"), a + "\r\n" + b + "\r");
+  auto in = FolderItem(Path("long")).OpenAsTextFile();
+  EXPECT_EQ(in->ReadLine(), a);
+  EXPECT_EQ(in->ReadLine(), b);
+  EXPECT_TRUE(in->EndOfFile());
+}
+
+TEST_F(Streams, ReadAllBytes) {
+  const std::string text("first\r\nsecond\rthird\n\xff\x00\r\n", 26);
+  PutFile(Path("all"), text);
+  auto in = FolderItem(Path("all")).OpenAsTextFile();
+  EXPECT_EQ(in->ReadAll(), text);
+  EXPECT_TRUE(in->EndOfFile());
+  auto again = FolderItem(Path("all")).OpenAsTextFile();
+  EXPECT_EQ(again->ReadLine(), "first");
+  EXPECT_EQ(again->ReadAll(), text.substr(7));
+}
+
+TEST_F(Streams, LiveEndOfFileFollowsAppends) {
+  const std::string p = Path("growing");
+  PutFile(p, "one\r");
+  auto in = FolderItem(p).OpenAsTextFile();
+  EXPECT_EQ(in->ReadLine(), "one");
+  EXPECT_TRUE(in->EndOfFile());
+  auto out = FolderItem(p).AppendToTextFile();
+  ASSERT_TRUE(out->Write("\ntwo"));  // the LF completes the earlier CR LF
+  EXPECT_FALSE(in->EndOfFile());
+  EXPECT_EQ(in->ReadLine(), "two");
+  EXPECT_TRUE(in->EndOfFile());
+  ASSERT_TRUE(out->WriteLine(""));
+  ASSERT_TRUE(out->WriteLine("three"));
+  EXPECT_FALSE(in->EndOfFile());
+  EXPECT_EQ(in->ReadLine(), "");  // the rest of "two"'s line
+  EXPECT_EQ(in->ReadLine(), "three");
+  EXPECT_TRUE(in->EndOfFile());
+  EXPECT_TRUE(out->Close());
+}
+
+TEST_F(Streams, TextOutput) {
+  FolderItem f(Path("out.txt"));
+  PutFile(f.AbsolutePath(), "old content");
+  auto out = f.CreateTextFile();  // replaces
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(out->Write("a;"));
+  EXPECT_TRUE(out->WriteLine("b"));
+  EXPECT_EQ(FileBytes(f.AbsolutePath()), "a;b\r\n");  // already with the OS
+  EXPECT_TRUE(out->WriteLine(""));
+  EXPECT_TRUE(out->Close());
+  EXPECT_FALSE(out->Write("x"));  // closed
+  EXPECT_TRUE(out->WriteError());
+  EXPECT_EQ(FileBytes(f.AbsolutePath()), "a;b\r\n\r\n");
+  auto app = f.AppendToTextFile();
+  EXPECT_TRUE(app->WriteLine("c"));
+  app->Close();
+  EXPECT_EQ(FileBytes(f.AbsolutePath()), "a;b\r\n\r\nc\r\n");
+}

@@ -1,0 +1,107 @@
+// The text rules: characters are UTF-8 code points, an invalid byte counts as one.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "platform/runtime/text.h"
+
+using namespace fw;
+
+namespace {
+// "ä" is two bytes, "€" three, "𝄞" four; "\xff" and a lone "\x80" are invalid bytes.
+const std::string kMixed = "a\xc3\xa4\xe2\x82\xac\xf0\x9d\x84\x9e\xff\x80z";  // 7 characters
+}  // namespace
+
+TEST(Text, Len) {
+  struct Case { std::string s; int32_t len; } cases[] = {
+      {"", 0}, {"abc", 3}, {"\xc3\xa4", 1}, {kMixed, 7},
+      {"\xc3", 1},                  // truncated sequence
+      {"\xe2\x82", 2},              // truncated 3-byte sequence: each byte alone
+      {"\xc0\xaf", 2},              // overlong form
+      {"\xed\xa0\x80", 3},          // surrogate
+      {"\xf4\x90\x80\x80", 4},      // beyond U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(Len(c.s), c.len) << c.s;
+}
+
+TEST(Text, MidLeftRight) {
+  struct Case { std::string s; int32_t start, count; std::string want; } cases[] = {
+      {"abcdef", 2, 3, "bcd"},
+      {"abcdef", 2, INT32_MAX, "bcdef"},
+      {"abcdef", 0, 2, "ab"},        // start below 1 counts from 1
+      {"abcdef", -5, 2, "ab"},
+      {"abcdef", 7, 2, ""},          // past the end
+      {"abcdef", 4, 100, "def"},
+      {"abcdef", 2, 0, ""},
+      {"abcdef", 2, -1, ""},         // count 0 or less gives ""
+      {"", 1, 1, ""},
+      {kMixed, 2, 3, "\xc3\xa4\xe2\x82\xac\xf0\x9d\x84\x9e"},
+      {kMixed, 5, 2, "\xff\x80"},
+      {kMixed, 7, 1, "z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Mid(c.s, c.start, c.count), c.want) << c.s << " " << c.start << " " << c.count;
+  EXPECT_EQ(Mid("abcdef", 3), "cdef");
+  EXPECT_EQ(Mid(kMixed, 6), "\x80z");
+
+  EXPECT_EQ(Left("abc", 2), "ab");
+  EXPECT_EQ(Left("abc", 5), "abc");
+  EXPECT_EQ(Left("abc", 0), "");
+  EXPECT_EQ(Left("abc", -1), "");
+  EXPECT_EQ(Left(kMixed, 2), "a\xc3\xa4");
+  EXPECT_EQ(Right("abc", 2), "bc");
+  EXPECT_EQ(Right("abc", 9), "abc");
+  EXPECT_EQ(Right("abc", 0), "");
+  EXPECT_EQ(Right(kMixed, 2), "\x80z");
+}
+
+TEST(Text, InStr) {
+  struct Case { int32_t start; std::string s, find; int32_t want; } cases[] = {
+      {1, "12.5 nT", " ", 5},
+      {1, "abcabc", "c", 3},
+      {4, "abcabc", "c", 6},
+      {7, "abcabc", "c", 0},         // start past the end
+      {0, "abcabc", "a", 1},         // start below 1
+      {-3, "abcabc", "b", 2},
+      {1, "abc", "", 0},             // empty find is found nowhere
+      {1, "", "", 0},
+      {1, "", "a", 0},
+      {1, "Abc", "a", 0},            // case-sensitive
+      {1, "abc", "abcd", 0},
+      {1, kMixed, "z", 7},           // positions in characters, not bytes
+      {1, kMixed, "\xe2\x82\xac", 3},
+      {4, kMixed, "\xe2\x82\xac", 0},
+      {1, kMixed, "\x80", 6},        // a lone invalid byte is a character
+      {1, "\xe2\x82\xac", "\x82", 0},  // never inside a character
+      {1, "\xe2\x82\xac\x82", "\x82", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(InStr(c.start, c.s, c.find), c.want) << c.s << " / " << c.find << " @" << c.start;
+  EXPECT_EQ(InStr("x=1*", "*"), 4);
+}
+
+TEST(Text, Trim) {
+  struct Case { std::string s, want; } cases[] = {
+      {"", ""}, {"   ", ""}, {" a b ", "a b"}, {"\t\r\n\v\fx\f\v\n\r\t", "x"},
+      {"\xc2\xa0x", "\xc2\xa0x"},  // only the ASCII blanks go
+      {"x\x01", "x\x01"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Trim(c.s), c.want);
+}
+
+TEST(Text, Chr) {
+  EXPECT_EQ(Chr(13), "\r");
+  EXPECT_EQ(Chr(10), "\n");
+  EXPECT_EQ(Chr(0), std::string(1, '\0'));
+  EXPECT_EQ(Chr(0xB5), "\xc2\xb5");
+  EXPECT_EQ(Chr(0x20AC), "\xe2\x82\xac");
+  EXPECT_EQ(Chr(0x1D11E), "\xf0\x9d\x84\x9e");
+  EXPECT_EQ(Chr(-1), "");
+  EXPECT_EQ(Chr(0xD800), "");
+  EXPECT_EQ(Chr(0x110000), "");
+}
+
+TEST(Text, DecodeForDisplay) {
+  EXPECT_EQ(DecodeForDisplay("\xc2\xb5T"), "\xc2\xb5T");
+  EXPECT_EQ(DecodeForDisplay("\xb5T"), "\xc2\xb5T");  // Latin-1 micro sign
+  EXPECT_EQ(DecodeForDisplay("a\xff"), "a\xc3\xbf");
+  EXPECT_EQ(DecodeForDisplay(""), "");
+}
