@@ -1,0 +1,446 @@
+// Cooperative threads: stackful fibers (ucontext) that all run on the GUI
+// thread. Only the main stack runs the Qt event loop and nested event loops;
+// a fiber switches back to the main stack at its yields and for modal work.
+#include "platform/gui/thread.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cxxabi.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gui/dialogs.h"
+#include "platform/gui/thread_internal.h"
+#include "platform/gui/window.h"
+#include "platform/runtime/date.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FW_ASAN_FIBERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FW_ASAN_FIBERS 1
+#endif
+#endif
+#if defined(FW_ASAN_FIBERS)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace fw {
+
+namespace {
+
+constexpr int64_t kSliceMs = 4;  // a thread's time slice in production
+#if defined(FW_ASAN_FIBERS)
+constexpr size_t kStackSize = 1024 * 1024;  // instrumented frames are larger
+#else
+constexpr size_t kStackSize = 256 * 1024;
+#endif
+constexpr uint32_t kMaxCheckInterval = 1u << 16;
+
+// Thrown by Yield in a killed thread; caught at the fiber's entry, so the
+// thread's stack unwinds and its destructors run.
+struct CancelUnwind {};
+
+// The C++ runtime keeps the exceptions being handled per OS thread; each stack
+// keeps its own so a fiber that switches inside a catch block (or while
+// another stack handles an exception) does not disturb the other's.
+struct EhGlobals {
+  void* caughtExceptions;
+  unsigned int uncaughtExceptions;
+};
+EhGlobals* CurrentEhGlobals() { return reinterpret_cast<EhGlobals*>(abi::__cxa_get_globals()); }
+
+}  // namespace
+
+struct Thread::Fiber {
+  enum class State { Idle, Pending, Ready, Running, OnMain };
+  Thread* self = nullptr;
+  State state = State::Idle;
+  bool cancel = false;
+  bool orphan = false;  // its Thread object is gone; free it when it ends
+  uint64_t round = 0;   // the scheduler round it is due in
+  ucontext_t context{};
+  ucontext_t* caller = nullptr;
+  void* mapping = nullptr;
+  size_t mappingSize = 0;
+  char* stackBottom = nullptr;
+  size_t stackSize = 0;
+  EhGlobals eh{nullptr, 0};  // the other side's while this one runs
+  const std::function<void()>* mainCall = nullptr;
+  std::exception_ptr mainCallError;
+  std::exception_ptr error;
+  // Time slice: the clock is read only every `interval` yields; the interval
+  // adapts so that checks happen about once a millisecond.
+  int64_t sliceStart = 0, lastCheck = 0;
+  uint32_t countdown = 1, interval = 1;
+#if defined(FW_ASAN_FIBERS)
+  void* fakeStack = nullptr;
+  const void* callerBottom = nullptr;
+  size_t callerSize = 0;
+#endif
+};
+
+struct ThreadScheduler {
+  using Fiber = Thread::Fiber;
+  using State = Fiber::State;
+
+  static inline std::vector<Fiber*> fibers;  // in creation order
+  static inline Fiber* current = nullptr;    // the fiber running now
+  static inline bool deterministic = false;
+  static inline bool posted = false;
+  static inline uint64_t rounds = 0;
+  static inline int64_t lastMainYield = INT64_MIN / 2;
+
+  static Fiber* Create(Thread* self) {
+    auto* f = new Fiber;
+    f->self = self;
+    fibers.push_back(f);
+    return f;
+  }
+
+  static void Destroy(Fiber* f) {
+    fibers.erase(std::remove(fibers.begin(), fibers.end(), f), fibers.end());
+    if (f->mapping) munmap(f->mapping, f->mappingSize);
+    delete f;
+  }
+
+  static void SwapEh(Fiber* f) {
+    EhGlobals* g = CurrentEhGlobals();
+    std::swap(*g, f->eh);
+  }
+
+  static void StartSlice(Fiber* f) {
+    if (deterministic) {
+      f->interval = f->countdown = 1;
+      return;
+    }
+    f->sliceStart = f->lastCheck = MonotonicMs();
+    f->countdown = f->interval;
+  }
+
+  static bool SliceUsedUp(Fiber* f) {
+    const int64_t now = MonotonicMs();
+    if (now - f->sliceStart >= kSliceMs) return true;
+    if (now == f->lastCheck)
+      f->interval = std::min(f->interval * 2, kMaxCheckInterval);
+    else if (now - f->lastCheck > 1)
+      f->interval = std::max(f->interval / 2, 1u);
+    f->lastCheck = now;
+    f->countdown = f->interval;
+    return false;
+  }
+
+  // Main stack -> fiber; returns when the fiber switches back.
+  static void SwitchIn(Fiber* f) {
+    ucontext_t here;
+    f->caller = &here;
+    f->state = State::Running;
+    current = f;
+    StartSlice(f);
+    SwapEh(f);
+#if defined(FW_ASAN_FIBERS)
+    void* fake = nullptr;
+    __sanitizer_start_switch_fiber(&fake, f->stackBottom, f->stackSize);
+#endif
+    swapcontext(&here, &f->context);
+#if defined(FW_ASAN_FIBERS)
+    __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
+#endif
+    SwapEh(f);
+    current = nullptr;
+  }
+
+  // Fiber -> main stack; returns when the scheduler resumes the fiber.
+  static void SwitchOut(Fiber* f) {
+#if defined(FW_ASAN_FIBERS)
+    __sanitizer_start_switch_fiber(&f->fakeStack, f->callerBottom, f->callerSize);
+#endif
+    swapcontext(&f->context, f->caller);
+#if defined(FW_ASAN_FIBERS)
+    __sanitizer_finish_switch_fiber(f->fakeStack, &f->callerBottom, &f->callerSize);
+#endif
+  }
+
+  static void Entry() {
+    Fiber* f = current;
+#if defined(FW_ASAN_FIBERS)
+    __sanitizer_finish_switch_fiber(nullptr, &f->callerBottom, &f->callerSize);
+#endif
+    try {
+      if (!f->cancel && f->self) f->self->Event_Run();
+    } catch (const CancelUnwind&) {
+    } catch (...) {
+      f->error = std::current_exception();
+    }
+    f->state = State::Idle;
+#if defined(FW_ASAN_FIBERS)
+    __sanitizer_start_switch_fiber(nullptr, f->callerBottom, f->callerSize);
+#endif
+    setcontext(f->caller);
+    std::abort();  // setcontext does not return
+  }
+
+  static void PrepareStart(Fiber* f) {
+    if (!f->mapping) {
+      const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+      const size_t size = kStackSize + page;
+      void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+      if (p == MAP_FAILED) {
+        f->state = State::Idle;
+        throw std::bad_alloc();
+      }
+      mprotect(p, page, PROT_NONE);  // guard page below the stack
+      f->mapping = p;
+      f->mappingSize = size;
+      f->stackBottom = static_cast<char*>(p) + page;
+      f->stackSize = kStackSize;
+    }
+    getcontext(&f->context);
+    f->context.uc_stack.ss_sp = f->stackBottom;
+    f->context.uc_stack.ss_size = f->stackSize;
+    f->context.uc_link = nullptr;
+    makecontext(&f->context, &ThreadScheduler::Entry, 0);
+    f->eh = EhGlobals{nullptr, 0};
+  }
+
+  // Resumes f until it yields, ends, or asks for its main-stack call again.
+  static void Resume(Fiber* f) {
+    if (f->state == State::Pending) PrepareStart(f);
+    for (;;) {
+      SwitchIn(f);
+      if (f->state != State::OnMain) break;
+      try {
+        (*f->mainCall)();
+      } catch (...) {
+        f->mainCallError = std::current_exception();
+      }
+    }
+    if (f->state == State::Idle) {
+      std::exception_ptr error = std::exchange(f->error, nullptr);
+      if (f->orphan) Destroy(f);
+      if (error) std::rethrow_exception(error);
+    }
+  }
+
+  static bool Registered(Fiber* f) { return std::find(fibers.begin(), fibers.end(), f) != fibers.end(); }
+
+  static bool Due(const Fiber* f) { return f->state == State::Pending || f->state == State::Ready; }
+
+  static bool RunRound() {
+    if (current) return false;
+    const uint64_t round = ++rounds;
+    for (Fiber* f : fibers)
+      if (Due(f)) f->round = round;
+    bool ran = false;
+    // Resuming may create or destroy fibers, so search anew after each one.
+    for (;;) {
+      auto it = std::find_if(fibers.begin(), fibers.end(), [round](Fiber* f) { return f->round == round; });
+      if (it == fibers.end()) break;
+      Fiber* f = *it;
+      f->round = 0;
+      if (!Due(f)) continue;
+      ran = true;
+      Resume(f);
+    }
+    return ran;
+  }
+
+  static bool AnyDue() { return std::any_of(fibers.begin(), fibers.end(), Due); }
+
+  // Production: ask the event loop for a turn that runs the threads.
+  static void Post() {
+    if (deterministic || posted) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    posted = true;
+    QTimer::singleShot(0, app, &ThreadScheduler::EventLoopTurn);
+  }
+
+  static void EventLoopTurn() {
+    posted = false;
+    if (deterministic) return;
+    detail::CallReportingErrors([] { RunRound(); });
+    if (AnyDue()) Post();
+  }
+
+  static void YieldFromThread(Fiber* f) {
+    if (f->cancel) {
+      if (std::uncaught_exceptions() > 0) return;  // already unwinding
+      throw CancelUnwind{};
+    }
+    if (!deterministic && !SliceUsedUp(f)) return;
+    f->state = State::Ready;
+    Post();
+    SwitchOut(f);
+    if (f->cancel && std::uncaught_exceptions() == 0) throw CancelUnwind{};
+  }
+
+  static void YieldOnMain() {
+    if (!deterministic) {
+      const int64_t now = MonotonicMs();
+      if (now - lastMainYield < kSliceMs) return;
+      lastMainYield = now;
+    }
+    RunRound();
+  }
+
+  static void CallOnMain(Fiber* f, const std::function<void()>& fn) {
+    f->mainCall = &fn;
+    f->state = State::OnMain;
+    SwitchOut(f);
+    f->mainCall = nullptr;
+    if (std::exception_ptr e = std::exchange(f->mainCallError, nullptr)) std::rethrow_exception(e);
+    if (f->cancel && std::uncaught_exceptions() == 0) throw CancelUnwind{};
+  }
+
+  // Unwinds a thread waiting at a yield; from a thread, via the main stack.
+  static void Unwind(Fiber* f) {
+    if (current) {
+      RunOnMainStack([f] {
+        if (Registered(f) && f->state == State::Ready) Resume(f);
+      });
+      return;
+    }
+    if (f->state == State::Ready) Resume(f);
+  }
+
+  static void Forget(Thread* t) { t->owner_ = nullptr; }
+};
+
+// --- Thread
+
+Thread::Thread(Window* owner) : owner_(owner) {
+  if (owner_) owner_->threads_.push_back(this);
+}
+
+Thread::~Thread() {
+  if (owner_) {
+    auto& list = owner_->threads_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  if (!fiber_) return;
+  Kill();
+  using State = Fiber::State;
+  if (fiber_->state == State::Idle || fiber_->state == State::Pending) {
+    ThreadScheduler::Destroy(fiber_);
+  } else {
+    // Running its own destructor, or waiting for its main-stack call: it
+    // unwinds when it next gets control, and the scheduler frees it then.
+    fiber_->self = nullptr;
+    fiber_->orphan = true;
+    fiber_->cancel = true;
+  }
+  fiber_ = nullptr;
+}
+
+void Thread::Run() {
+  if (!fiber_) fiber_ = ThreadScheduler::Create(this);
+  // A start that has not run yet, or a run in progress: ignored.
+  if (fiber_->state != Fiber::State::Idle) return;
+  fiber_->cancel = false;
+  fiber_->state = Fiber::State::Pending;
+  ThreadScheduler::Post();
+}
+
+bool Thread::IsRunning() const { return fiber_ && fiber_->state != Fiber::State::Idle; }
+
+void Thread::Event_Run() {
+  if (Body) Body();
+}
+
+void Thread::Kill() {
+  Fiber* f = fiber_;
+  if (!f) return;
+  using State = Fiber::State;
+  switch (f->state) {
+    case State::Idle:
+      return;
+    case State::Pending:
+      f->state = State::Idle;
+      return;
+    case State::Running:  // the thread kills itself: at its next yield
+    case State::OnMain:   // when its main-stack call returns
+      f->cancel = true;
+      f->countdown = 1;
+      return;
+    case State::Ready:
+      f->cancel = true;
+      ThreadScheduler::Unwind(f);
+      return;
+  }
+}
+
+// --- free functions
+
+void Yield() {
+  if (auto* f = ThreadScheduler::current) {
+    if (--f->countdown != 0) return;  // the fast path of a loop that yields per value
+    ThreadScheduler::YieldFromThread(f);
+  } else {
+    ThreadScheduler::YieldOnMain();
+  }
+}
+
+bool InCooperativeThread() { return ThreadScheduler::current != nullptr; }
+
+void RunOnMainStack(const std::function<void()>& fn) {
+  if (auto* f = ThreadScheduler::current)
+    ThreadScheduler::CallOnMain(f, fn);
+  else
+    fn();
+}
+
+namespace detail {
+
+namespace {
+std::function<void(const std::string&)>& EscapedErrorHandler() {
+  static std::function<void(const std::string&)> handler;
+  return handler;
+}
+}  // namespace
+
+void SetEscapedErrorHandler(std::function<void(const std::string&)> handler) {
+  EscapedErrorHandler() = std::move(handler);
+}
+
+void ReportEscapedError(const std::string& what) {
+  if (EscapedErrorHandler()) {
+    EscapedErrorHandler()(what);
+    return;
+  }
+  MsgBox("Fehler: " + what);
+  std::exit(1);
+}
+
+void CallReportingErrors(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ReportEscapedError(e.what());
+  } catch (...) {
+    ReportEscapedError("unbekannte Ausnahme");
+  }
+}
+
+bool RunPendingThreads() { return ThreadScheduler::RunRound(); }
+bool ThreadsPending() { return ThreadScheduler::AnyDue(); }
+void SetDeterministicThreads(bool on) {
+  ThreadScheduler::deterministic = on;
+  if (!on && ThreadScheduler::AnyDue()) ThreadScheduler::Post();
+}
+bool DeterministicThreads() { return ThreadScheduler::deterministic; }
+void ForgetThreadOwner(Thread* thread) { ThreadScheduler::Forget(thread); }
+
+}  // namespace detail
+
+}  // namespace fw
