@@ -1,0 +1,101 @@
+#pragma once
+// The acquisition window: port and device choice, Start and Stop of a
+// measurement run, the reception of the meter's value lines into the
+// measurement file, and the live chart of the growing file.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "acquisition/Messfile.h"
+#include "acquisition/ReceiveBuffer.h"
+#include "chart/MessChart.h"
+#include "platform/fw.h"
+
+class ZEM2_Erfassen : public fw::Window, public MessChart {
+ public:
+  ZEM2_Erfassen();
+  ~ZEM2_Erfassen() override;
+
+  static ZEM2_Erfassen& Get() { return fw::ImplicitInstance<ZEM2_Erfassen>(); }
+  // The window's controls (MessChart::Controls names the chart's set).
+  using fw::Window::Controls;
+
+  // The run stops by itself and finishes its file at this many values, the
+  // last count at which every offset stays exact as a float32 (tests lower it).
+  int64_t MaxValues = acquisition::kMaxValues;
+
+  // --- the window's own state
+  bool Messfile_OK = false;
+  std::string SerialPortNum_Erfassung;
+  std::string start_commando;
+  std::string stop_commando;
+  bool start_mod = false;
+
+  // --- controls, in creation order
+  fw::Canvas* GraphCanvas = nullptr;
+  std::unique_ptr<fw::SerialControl> SerialInterface;
+  fw::EditField* EditField1 = nullptr;
+  fw::GroupBox* ControlBox = nullptr;
+  fw::PushButton* PushButton1 = nullptr;
+  fw::StaticText* StaticText1 = nullptr;
+  fw::StaticText* Erf_StAnzahl = nullptr;
+  fw::EditField* StMesswert = nullptr;
+  fw::EditField* StAnzMesswerte = nullptr;
+  fw::EditField* StAnzMesswerte1 = nullptr;
+  fw::StaticText* StaticText11 = nullptr;
+  fw::StaticText* StEinheit = nullptr;
+  std::unique_ptr<fw::Timer> Timer1;
+  fw::GroupBox* GroupBox1 = nullptr;
+  fw::Slider* Horiz = nullptr;
+  fw::StaticText* Erf_StBereich = nullptr;
+  fw::StaticText* Erf_StWertebereich = nullptr;
+  fw::Slider* PosInMess = nullptr;
+  fw::EditField* StPosition = nullptr;
+  fw::EditField* StWertebereich1 = nullptr;
+  fw::EditField* StComStatus = nullptr;
+  fw::GroupBox* GroupBox3 = nullptr;
+  fw::PushButton* SerielStop = nullptr;
+  fw::PushButton* SerielStart = nullptr;
+  fw::PushButton* PuPrgEnde = nullptr;
+  fw::PopupMenu* pm_ger = nullptr;
+  fw::PopupMenu* pop_serialport = nullptr;
+  fw::StaticText* stMessreiheNr = nullptr;
+  fw::EditField* txtMessreiheNr = nullptr;
+
+  // --- handlers
+  void SerialInterface_DataAvailable();
+  void PushButton1_Action() {}
+  bool StWertebereich1_KeyDown(const std::string&) { return false; }
+  void SerielStop_Action();
+  void SerielStart_Action();
+  void PuPrgEnde_Action();
+  void pm_ger_Change();
+  void pop_serialport_Change();
+  void Event_EnableMenuItems() {}
+  bool _FileOpen_Action();
+  bool _FileQuit_Action();
+  bool _OptionContol_Action();
+  bool _HelpManual_Action();
+  bool _HelpInfo_Action();
+
+  // The text that waits for its line end (tests look at it).
+  const acquisition::ReceiveBuffer& ReceivedText() const { return received_; }
+
+ protected:
+  void Layout() override;
+  void CreateControls() override;
+  void AddMenuHandlers() override;
+  void Event_Open() override;
+  void Event_Close() override;
+  void CloseChartWindow() override;
+
+ private:
+  void _CreateControls0();
+  void SerialInterface_Lost();
+  // Ends a run whose file can no longer be written.
+  void AbortOnWriteError();
+
+  acquisition::ReceiveBuffer received_;
+  // Writes the run's file through Messtream, which the chart reads as well.
+  std::unique_ptr<acquisition::MessfileWriter> writer_;
+};

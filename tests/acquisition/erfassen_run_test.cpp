@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "erfassen_support.h"
+
+namespace {
+
+using W = ZEM2_Erfassen;
+using fw::testing::PtyMeter;
+
+class ErfassenRunTest : public ErfassenTest {
+ protected:
+  void SetUp() override {
+    ErfassenTest::SetUp();
+    SetSerialPorts({meter.Path()});
+    SetNow(fw::Date{2009, 3, 5, 9, 7, 3});
+  }
+  W& OpenWindow() { return W::Get(); }
+  // Starts a run into file `name` of the test folder.
+  W& StartRun(const std::string& name = "m.vek") {
+    W& w = OpenWindow();
+    AnswerNextSaveDialog(PathIn(name));
+    Click(w.SerielStart);
+    return w;
+  }
+  bool WaitForValues(W& w, int64_t n) {
+    return PumpUntil([&] { return w.Messtream && w.Messtream->IsOpen() && w.Messtream->Position() == 64 + 4 * n; });
+  }
+  bool WaitForReceived(const std::string& bytes) {
+    return PumpUntil([&] {
+      sent += meter.Received();
+      return sent == bytes;
+    });
+  }
+  PtyMeter meter;
+  std::string sent;  // what the meter has received so far
+};
+
+const char* const kHeader0907 = "Start:03-05-09(09:07:03; Stop:03-05-09)09:08:10;Einheit:";
+
+TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
+  W& w = StartRun();
+  ASSERT_TRUE(w.MessMod);
+  EXPECT_EQ(w.EditField1->Text(), "Serieller Port " + fw::SerialPortName(0) + " ist geöffnet!");
+  EXPECT_EQ(w.StComStatus->Text(), fw::SerialPortName(0) + ", 4800, 8 Bit, NP, 1 St.");
+  EXPECT_EQ(Module1::Start_Datum, "03-05-09");
+  EXPECT_EQ(Module1::Start_Messung, "09:07:03");
+  EXPECT_EQ(Module1::GL_Baud_Raten, 6);
+  EXPECT_EQ(w.SerialInterface->Baud(), 6);
+  EXPECT_EQ(w.Messtream_start_pos, 64);
+  EXPECT_FALSE(w.SerielStart->Enabled());
+  EXPECT_TRUE(w.SerielStop->Enabled());
+  EXPECT_FALSE(w.PuPrgEnde->Enabled());
+  EXPECT_TRUE(w.Timer1->Active());
+  EXPECT_EQ(w.Timer1->Period(), 0);
+  EXPECT_EQ(w.PosInMess->Value(), 1000);
+  EXPECT_EQ(w.Horiz->Value(), 100);
+  EXPECT_EQ(w.Messbuff_akt, 100);
+  ASSERT_TRUE(WaitForReceived("\r\n"));  // no device chosen: the bare start command
+
+  const std::vector<std::string> chunks = {
+      "12.3", "4 nT\r", "\n-0.56 \xC2\xB5T\r\n7.5 \xB5T\r\n", "\r\n", "garbage\x01\xFF\r\n", "1 nT\r2 nT\n3 nT\r\n",
+      "1000000 nT\r\n", "1000000  nT\r\n", "5 abcT\r\n", "0.1 nT\r", "\n", "99 nT"};
+  for (const auto& c : chunks) {
+    meter.Send(c);
+    Advance(16);
+  }
+  // "1 nT\r2 nT\n3 nT" is one plain line whose value text is not numeric.
+  const std::vector<float> expected = {12.34f, -0.56f, 7.5f, 1000000.0f, 0.1f};
+  ASSERT_TRUE(WaitForValues(w, static_cast<int64_t>(expected.size())));
+  EXPECT_EQ(w.ReceivedText().Pending(), "99 nT");
+
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  EXPECT_FALSE(w.MessMod);
+  EXPECT_FALSE(w.Messfile_OK);
+  EXPECT_FALSE(w.Timer1->Active());
+  EXPECT_EQ(w.EditField1->Text(), "Messauswertung  wurde geschlossen!");
+  EXPECT_EQ(Module1::F_Kopf, kHeader0907);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, expected));
+  EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
+  EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!\r\n"));
+  EXPECT_TRUE(LogHas("Messfile geschlossen."));
+  EXPECT_TRUE(LogHas("Messauswertung beendet."));
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_TRUE(w.SerielStart->Enabled());
+  EXPECT_TRUE(w.PuPrgEnde->Enabled());
+
+  // The next run starts with an empty receive buffer: "99 nT" is not glued on.
+  W& again = StartRun("m2.vek");
+  ASSERT_TRUE(again.MessMod);
+  meter.Send("5 nT\r\n");
+  ASSERT_TRUE(WaitForValues(again, 1));
+  Click(again.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("m2.vek")).substr(64, 4), F32(5.0f));
+}
+
+TEST_F(ErfassenRunTest, EmptyRunGivesA72ByteFile) {
+  W& w = StartRun();
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {}));
+  EXPECT_EQ(ReadFile(PathIn("m.vek")).size(), 72u);
+}
+
+TEST_F(ErfassenRunTest, DeviceCommandsReachTheMeter) {
+  W& w = OpenWindow();
+  w.pm_ger->SetListIndex(0);  // 3D-DUX, set from code: users can't reach the popup
+  AnswerNextSaveDialog(PathIn("m.vek"));
+  Click(w.SerielStart);
+  ASSERT_TRUE(w.MessMod);
+  EXPECT_EQ(Module1::GL_Baud_Raten, 6);  // Start replaces the device's baud setting
+  ASSERT_TRUE(WaitForReceived("H\r\n"));
+  Click(w.SerielStop);
+  EXPECT_TRUE(WaitForReceived("H\r\nx\r\n"));
+}
+
+TEST_F(ErfassenRunTest, CancelledDialogStartsNothing) {
+  W& w = OpenWindow();
+  AnswerNextSaveDialog(std::nullopt);
+  Click(w.SerielStart);
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+  EXPECT_FALSE(w.MessMod);
+  EXPECT_FALSE(w.Messfile_OK);
+  EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_TRUE(w.SerielStart->Enabled());
+  EXPECT_EQ(w.StComStatus->Text(), fw::SerialPortName(0) + ", 4800, 8 Bit, NP, 1 St.");
+}
+
+TEST_F(ErfassenRunTest, PortThatDoesNotOpen) {
+  SetSerialPorts({PathIn("no-such-tty")});
+  W& w = OpenWindow();
+  AnswerNextSaveDialog(PathIn("m.vek"));
+  Click(w.SerielStart);
+  const std::string name = fw::SerialPortName(0);
+  EXPECT_EQ(w.EditField1->Text(), "Messauswertung ist nicht gestartet. Kann seriellen Port " + name + " nicht öffnen!");
+  EXPECT_FALSE(w.MessMod);
+  EXPECT_TRUE(w.SerielStart->Enabled());
+  EXPECT_FALSE(w.SerielStop->Enabled());
+  EXPECT_TRUE(w.PuPrgEnde->Enabled());
+  ASSERT_TRUE(w.Messtream);
+  EXPECT_FALSE(w.Messtream->IsOpen());  // no stream is left open
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile());
+  // Another Start asks for a file again.
+  AnswerNextSaveDialog(std::nullopt);
+  Click(w.SerielStart);
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+}
+
+TEST_F(ErfassenRunTest, ClosingDuringARunFinishesTheFile) {
+  W& w = StartRun();
+  ASSERT_TRUE(WaitForReceived("\r\n"));
+  meter.Send("1.5 nT\r\n2.5 nT\r\n3");
+  ASSERT_TRUE(WaitForValues(w, 2));
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  CloseBox(w);
+  Pump();
+  EXPECT_EQ(fw::OpenInstance<W>(), nullptr);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {1.5f, 2.5f}));
+  EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
+  EXPECT_TRUE(LogHas("Messfile geschlossen."));
+}
+
+TEST_F(ErfassenRunTest, ChartClosingTheWindowFinishesTheFile) {
+  W& w = StartRun();
+  meter.Send("4 nT\r\n");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Module1::ComNotExist = true;  // the page reader closes the window at its next cycle
+  Advance(50);
+  Pump();
+  EXPECT_EQ(fw::OpenInstance<W>(), nullptr);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {4.0f}));
+}
+
+TEST_F(ErfassenRunTest, HangUpDuringARunKeepsTheValues) {
+  W& w = StartRun();
+  meter.Send("1 nT\r\n2 nT\r\n");
+  ASSERT_TRUE(WaitForValues(w, 2));
+  meter.HangUp();
+  EXPECT_TRUE(PumpUntil([&] { return !w.SerialInterface->IsOpen(); }));
+  Advance(100);  // the chart keeps running on the file
+  EXPECT_TRUE(w.MessMod);
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {1.0f, 2.0f}));
+  EXPECT_TRUE(LogHas("Messfile geschlossen."));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ErfassenRunTest, FullDiskIsReported) {
+  W& w = OpenWindow();
+  AnswerNextSaveDialog("/dev/full");  // creating it works, writing fails
+  Click(w.SerielStart);
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+  EXPECT_FALSE(w.MessMod);
+  EXPECT_FALSE(w.Messfile_OK);
+  EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_FALSE(LogHas("Messfile geschlossen."));
+}
+
+// Lets the test's files grow to a fixed size only, as a disk that fills up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // writes fail with EFBIG instead
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
+  W& w = StartRun();
+  std::vector<float> values;
+  {
+    const FileSizeLimit full(64 + 4 * 1000);
+    // In pieces the pseudo-terminal can hold while the program is not reading.
+    for (int piece = 0; piece < 10; ++piece) {
+      std::string lines;
+      for (int i = piece * 100; i < piece * 100 + 100; ++i) {
+        lines += std::to_string(i) + " nT\r\n";
+        values.push_back(static_cast<float>(i));
+      }
+      meter.Send(lines);
+      ASSERT_TRUE(WaitForValues(w, static_cast<int64_t>(values.size())));
+    }
+    meter.Send("1000 nT\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));  // the run ends by itself
+  }
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+  EXPECT_FALSE(w.Messfile_OK);
+  EXPECT_FALSE(w.Messtream->IsOpen());
+  EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_TRUE(w.SerielStart->Enabled());
+  EXPECT_FALSE(LogHas("Messfile geschlossen."));
+  EXPECT_TRUE(LogHas("Messauswertung beendet."));
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
+}
+
+TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
+  W& w = OpenWindow();
+  EXPECT_EQ(w.MaxValues, 16777200);  // the last count whose offsets are exact in float32
+  w.MaxValues = 2;
+  AnswerNextSaveDialog(PathIn("m.vek"));
+  Click(w.SerielStart);
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  meter.Send("1 nT\r\n2 nT\r\n3 nT\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));
+  EXPECT_FALSE(w.SerielStop->Enabled());
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {1.0f, 2.0f}));
+  EXPECT_TRUE(LogHas("Messfile geschlossen."));
+}
+
+// A meter at 115200 baud for two seconds: every line arrives in the file.
+TEST_F(ErfassenRunTest, LoadAt115200BaudLosesNoLine) {
+  W& w = StartRun();
+  ASSERT_TRUE(WaitForReceived("\r\n"));
+  std::atomic<int> lines{0};
+  std::atomic<bool> done{false};
+  std::thread feeder([&] {
+    const auto start = std::chrono::steady_clock::now();
+    int64_t bytes = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+      const std::string line = std::to_string(lines.load() % 1000) + ".25 nT\r\n";
+      meter.Send(line);
+      bytes += static_cast<int64_t>(line.size());
+      ++lines;
+      // 11520 bytes a second: 10 bits per byte on the wire.
+      std::this_thread::sleep_until(start + std::chrono::microseconds(bytes * 1000000 / 11520));
+    }
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); }, 10000);
+  feeder.join();
+  ASSERT_TRUE(WaitForValues(w, lines.load()));
+  Click(w.SerielStop);
+  const std::string file = ReadFile(PathIn("m.vek"));
+  EXPECT_EQ(file.size(), 64u + 4u * static_cast<size_t>(lines.load()) + 8u);
+  EXPECT_EQ(file.substr(64 + 4 * 777, 4), F32(777.25f));
+}
+
+}  // namespace
