@@ -1,0 +1,184 @@
+#include "chart/ChartMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/runtime/text.h"
+
+namespace chart {
+
+int32_t SafePageLength(int32_t pageLength) { return pageLength < 1 ? 1 : pageLength; }
+
+int64_t AcqValueCount(int64_t dataEnd, int64_t startPos) {
+  if (dataEnd <= startPos) return 0;
+  return (dataEnd - startPos) / 4;
+}
+
+AcqPage AcquisitionPage(int64_t n, int32_t pageLength, int32_t pos) {
+  AcqPage page;
+  const int64_t full = static_cast<int64_t>(SafePageLength(pageLength)) + 1;
+  page.count = std::clamp<int64_t>(n, 0, full);
+  if (page.count == 0) return page;  // first = last = 0, nothing to read
+  // c: the share of the scrollable stretch that lies after the page.
+  const double c = 1.0 - pos * 0.1 * 0.01;
+  const int64_t stretch = n - page.count;
+  const int64_t g = std::clamp<int64_t>(fw::CInt(c * static_cast<double>(stretch)), 0, stretch);
+  page.last = n - 1 - g;
+  page.first = page.last - page.count + 1;
+  return page;
+}
+
+int32_t EvalPageStart(int32_t longest, int32_t posMax, int32_t pos) {
+  if (posMax <= 0) return 0;
+  return std::max(0, fw::CInt(static_cast<double>(longest) / posMax * pos));
+}
+
+EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t posMax, int32_t pos) {
+  EvalPage page;
+  const int64_t a = SafePageLength(pageLength);
+  const int64_t m = std::max(0, longest);
+  page.f = EvalPageStart(longest, posMax, pos);
+  int64_t count;
+  if (page.f + a < m)
+    count = a;
+  else if (a < m)
+    count = m - page.f;
+  else
+    count = m;
+  page.count = static_cast<int32_t>(std::max<int64_t>(count, 0));
+  return page;
+}
+
+int32_t RealValuesOnPage(int64_t startByte, int64_t stopByte, int32_t f, int32_t count) {
+  const int64_t first = startByte + 4 * static_cast<int64_t>(f);
+  if (stopByte < first || count < 0) return 0;
+  const int64_t real = (stopByte - first) / 4 + 1;
+  return static_cast<int32_t>(std::min<int64_t>(real, static_cast<int64_t>(count) + 1));
+}
+
+int32_t ScaleBound(float b) { return fw::CInt(static_cast<double>(b) + 1); }
+
+float YScalar(int32_t yPosMax, int32_t e) {
+  const float half = static_cast<float>(yPosMax / 2.0);
+  return static_cast<float>(half / static_cast<double>(e));
+}
+
+std::vector<Label> YLabels(int32_t e, int32_t yPosMax, int32_t s) {
+  if (e <= 2) return {};
+  const double m = fw::Ceil(yPosMax / 2.0);
+  const double sq = s;
+  const std::string half = fw::Str(e / 2.0);
+  return {
+      {half, s, fw::CInt(m - 5 * sq + 7)},
+      {fw::Str(e), s, fw::CInt(m - 9 * sq - sq / 2 + 15)},
+      {"-" + half, s, fw::CInt(m + 5 * sq - 7)},
+      {"-" + fw::Str(e), s, fw::CInt(m + 10 * sq - 15)},
+  };
+}
+
+std::vector<Label> XLabels(const XLabelInput& in) {
+  std::vector<Label> out;
+  if (in.end <= 0 || in.s < 1) return out;
+  const int64_t span = in.evaluation ? static_cast<int64_t>(in.f) + in.end - in.start
+                                     : static_cast<int64_t>(in.end) - in.start;
+  const int64_t divisor = in.evaluation ? static_cast<int64_t>(in.squares) - 1 : in.squares;
+  if (divisor < 1) return out;
+  const double step = static_cast<double>(span) / static_cast<double>(divisor) * in.bauds;
+  const double base = static_cast<double>(static_cast<int64_t>(in.start) * in.bauds);
+  const int y = fw::CInt(fw::Ceil(in.yPosMax / 2.0) - in.s / 2.0 + 5);
+  for (int64_t q = 0; q <= static_cast<int64_t>(in.squares) - 1; q += 5) {
+    const double v = step * static_cast<double>(q) + base;
+    const bool show = in.evaluation ? v > 1 : (v > 0 && v < 1.0E9);
+    if (!show) continue;
+    out.push_back({fw::Str(fw::Ceil(step * static_cast<double>(q)) + base),
+                   fw::CInt(static_cast<double>(in.s) * static_cast<double>(q + 1) - 3), y});
+  }
+  return out;
+}
+
+PageStats ComputePageStats(const float* v, int32_t n, int32_t p0) {
+  PageStats st;
+  if (n <= 0) return st;
+  st.any = true;
+  st.min = st.max = v[0];
+  st.minPos = st.maxPos = p0;
+  for (int32_t j = 1; j < n; ++j) {
+    if (v[j] > st.max) {
+      st.max = v[j];
+      st.maxPos = p0 + j;
+    }
+    if (v[j] < st.min) {
+      st.min = v[j];
+      st.minPos = p0 + j;
+    }
+    const float d = std::fabs(v[j - 1] - v[j]);
+    if (d > st.step) {
+      st.step = d;
+      // the index of the later value of the pair, plus 1
+      st.stepPos = static_cast<float>(static_cast<double>(j) + 1 + p0);
+    }
+  }
+  return st;
+}
+
+std::string MinMaxText(const PageStats& st, int32_t mulEinheit) {
+  return fw::Str(static_cast<double>(st.min) * mulEinheit) + "(" + fw::Str(st.minPos) + ")" + "/" +
+         fw::Str(static_cast<double>(st.max) * mulEinheit) + "(" + fw::Str(st.maxPos) + ")";
+}
+
+std::string GradientText(const PageStats& st) { return fw::Str(st.step) + "(" + fw::Str(st.stepPos) + ")"; }
+
+int32_t TraceIndex(int32_t x, float ppv) { return fw::CInt(x / static_cast<double>(ppv)); }
+
+int32_t TraceY(double value, float yScalar, double mid) {
+  const int32_t iv = fw::CInt(value);
+  const int32_t sv = fw::CInt(iv - iv * 0.1);
+  return fw::CInt(sv * static_cast<double>(yScalar) * -1 + mid);
+}
+
+std::optional<fw::Color> SeriesColor(int32_t i) {
+  static const fw::Color table[11] = {
+      {0, 0, 0},     {250, 0, 0},     {0, 250, 0},     {0, 0, 250},     {250, 0, 250},  {0, 250, 250},
+      {100, 100, 100}, {100, 200, 100}, {100, 100, 200}, {200, 100, 100}, {50, 150, 200},
+  };
+  if (i < 0 || i > 10) return std::nullopt;
+  return table[i];
+}
+
+std::string ClockText(const fw::Date& d) {
+  auto two = [](int32_t v) { return v < 10 ? "0" + fw::Str(v) : fw::Str(v); };
+  // built in three steps as the field shows it
+  std::string t = two(d.Hour) + ":";
+  t = t + two(d.Minute) + ":";
+  t = t + two(d.Second);
+  return t;
+}
+
+std::optional<int32_t> GoToPosition(const std::string& text, const std::string& key, int32_t longest,
+                                    int32_t posMin, int32_t posMax) {
+  const double a = fw::Val(text);
+  if (!(1 < a && a < static_cast<double>(longest) - 1)) return std::nullopt;
+  if (key != fw::Chr(13)) return std::nullopt;
+  const double v = fw::Val(fw::Trim(text));
+  const double r = static_cast<double>(posMax) / static_cast<double>(longest);
+  const double target = r * v;
+  if (!(posMin + 1 < target)) return std::nullopt;
+  return fw::CInt(target);
+}
+
+ScrollClick AutoScrollClick(float saveScroll, int32_t x, int32_t canvasWidth) {
+  const double half = canvasWidth / 2.0;
+  const bool right = x > half;
+  const float dir = right ? 1.0f : -1.0f;
+  if (saveScroll * dir > 0) return {saveScroll + dir, ScrollTimer::Keep};  // faster
+  if (saveScroll == 0) return {dir, ScrollTimer::Start};
+  return {0, ScrollTimer::Stop};
+}
+
+int32_t AutoScrollTarget(int32_t value, float saveScroll) {
+  return fw::CInt(value + static_cast<double>(saveScroll) * 5);
+}
+
+bool AutoScrollEnds(int32_t value, int32_t posMin, int32_t posMax) { return value >= posMax || value <= posMin; }
+
+}  // namespace chart

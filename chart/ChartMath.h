@@ -1,0 +1,137 @@
+#pragma once
+// The chart's arithmetic, apart from any window: page computation of both
+// page readers, y scale and label positions, x labels, page statistics, the
+// trace's column -> index -> y mapping, go to position and the auto-scroll
+// state machine. All of it is plain and fast, so the windows' handlers stay
+// thin and the rules can be checked directly.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/graphics.h"
+#include "platform/runtime/date.h"
+
+namespace chart {
+
+// Page lengths and grid square sizes below 1 would make loops endless or
+// divide by zero; the chart treats such a page length as 1.
+int32_t SafePageLength(int32_t pageLength);
+
+// --- acquisition page
+//
+// Positions on the acquisition page are value indices of the run: value k
+// (counted from 0) is the float at byte startPos + 4k of the file. The page
+// start and end, the x labels and the page start field all use that index.
+
+// Whole values between the first value (byte startPos) and the end of the
+// data; 0 when the end lies at or before the first value.
+int64_t AcqValueCount(int64_t dataEnd, int64_t startPos);
+
+struct AcqPage {
+  int64_t first = 0;  // value index of the page's first value
+  int64_t last = 0;   // value index of the page's last value
+  int64_t count = 0;  // values to read, first .. last; 0 when the run holds none
+};
+
+// n values in the file, page length a (a full page holds a + 1 values),
+// position control value pos (1000 = the page ends with the newest value,
+// smaller values reach back in per mille of the stretch before it).
+AcqPage AcquisitionPage(int64_t n, int32_t pageLength, int32_t pos);
+
+// --- evaluation page
+
+struct EvalPage {
+  int32_t f = 0;      // value index of the page's first value
+  int32_t count = 0;  // last index of the page table (indices 0 .. count)
+};
+
+// Page start in per mille of the longest series: CInt(longest / posMax * pos).
+int32_t EvalPageStart(int32_t longest, int32_t posMax, int32_t pos);
+EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t posMax, int32_t pos);
+
+// How many leading page indices 0 .. count hold real values of a series whose
+// first value is at byte startByte and whose last value is at byte stopByte,
+// on a page that starts at value index f. The rest of the row is padding.
+int32_t RealValuesOnPage(int64_t startByte, int64_t stopByte, int32_t f, int32_t count);
+
+// --- y scale and labels
+
+struct Label {
+  std::string text;
+  int x = 0, y = 0;
+  friend bool operator==(const Label&, const Label&) = default;
+};
+
+// The scale bound E from the largest absolute page value b.
+int32_t ScaleBound(float b);
+// Pixels per value unit: half the chart height over E.
+float YScalar(int32_t yPosMax, int32_t e);
+// The four y labels; none when E is 2 or less.
+std::vector<Label> YLabels(int32_t e, int32_t yPosMax, int32_t s);
+
+// --- x labels
+
+struct XLabelInput {
+  bool evaluation = false;
+  int32_t start = 0;    // Akt_StartWert_Pos
+  int32_t end = 0;      // Akt_EndWert_Pos
+  int32_t f = 0;        // evaluation: page start from the scroll bar
+  int32_t squares = 0;  // X_Achse_AnzSquares
+  int32_t bauds = 1;    // Bauds2X_koord
+  int32_t s = 15;       // grid square size
+  int32_t yPosMax = 0;
+};
+std::vector<Label> XLabels(const XLabelInput& in);
+
+// --- page statistics of one series
+
+struct PageStats {
+  bool any = false;  // the page holds at least one real value of the series
+  float min = 0, max = 0;
+  int32_t minPos = 0, maxPos = 0;
+  float step = 0, stepPos = 0;
+};
+
+// Extremes and largest neighbour step over the n real values v[0 .. n-1] of
+// one series, the first of them at value index p0. A 0 among them is a real
+// value like any other: padding past a series' end never reaches here.
+PageStats ComputePageStats(const float* v, int32_t n, int32_t p0);
+std::string MinMaxText(const PageStats& st, int32_t mulEinheit);
+std::string GradientText(const PageStats& st);
+
+// --- traces
+
+// Page index shown by pixel column x.
+int32_t TraceIndex(int32_t x, float ppv);
+// Row of a page value: 0.9 times its integer, scaled, positive values above
+// the zero line at mid.
+int32_t TraceY(double value, float yScalar, double mid);
+// Colour of series i; none from index 11 on (those keep the current colour).
+std::optional<fw::Color> SeriesColor(int32_t i);
+// HH:MM:SS with leading zeros.
+std::string ClockText(const fw::Date& d);
+
+// --- navigation
+
+// Go to position: the position control value for the text typed into the
+// go-to field and the key pressed, or nothing. The range test (1 < value <
+// longest - 1) runs before the key test; the scale is the longest series, so
+// the page starts at the value typed within the per-mille resolution.
+std::optional<int32_t> GoToPosition(const std::string& text, const std::string& key, int32_t longest,
+                                    int32_t posMin, int32_t posMax);
+
+enum class ScrollTimer { Keep, Start, Stop };
+struct ScrollClick {
+  float save_scroll = 0;
+  ScrollTimer timer = ScrollTimer::Keep;
+};
+// A click at x on a canvas of the given width; the middle column counts as the
+// left half.
+ScrollClick AutoScrollClick(float saveScroll, int32_t x, int32_t canvasWidth);
+// The position one auto-scroll step asks for (before the control clamps it).
+int32_t AutoScrollTarget(int32_t value, float saveScroll);
+// Auto-scroll ends when the position stands at either end.
+bool AutoScrollEnds(int32_t value, int32_t posMin, int32_t posMax);
+
+}  // namespace chart
