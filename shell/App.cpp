@@ -1,0 +1,26 @@
+#include "shell/App.h"
+
+#include "shell/ContPan.h"
+
+App& App::Get() { return static_cast<App&>(fw::Application::Instance()); }
+
+void App::Event_EnableMenuItems() {}
+
+bool App::_FileOpen_Action() {
+  // No file type carries this name and nothing reads the choice: the dialog
+  // is shown and its answer dropped.
+  (void)fw::GetOpenFolderItem("myfiletype");
+  return false;
+}
+
+bool App::_HelpInfo_Action() { return false; }
+
+// The framework's own handling ends the program.
+bool App::_FileQuit_Action() { return false; }
+
+bool App::_OptionContol_Action() {
+  ContPan::Get().ShowModal();
+  return false;
+}
+
+bool App::_HelpManual_Action() { return false; }
