@@ -36,6 +36,12 @@ class Harness : public ::testing::Test {
   void AnswerNextSaveDialog(std::optional<std::string> path);
   const std::vector<std::string>& MessageBoxes() const;
   void ClearMessageBoxes();
+  // Every box and dialog in the order shown: kind "message" (text in
+  // suggestedName), "open" or "save" with the file type and suggested name.
+  struct DialogRequest {
+    std::string kind, fileType, suggestedName;
+  };
+  const std::vector<DialogRequest>& DialogRequests() const;
   // The next ShowModal runs this callback inside the modal state, in the order
   // queued (nested modals take the following entries). A window still open
   // when its callback returns fails the test and is closed.
@@ -55,7 +61,7 @@ class Harness : public ::testing::Test {
   void CloseBox(Window& window);
   bool Reachable(const Control* control, std::string* why = nullptr) const;
 
-  // --- files
+  // --- files (a relative path is taken in Dir(), as are dialog answers)
   std::string ReadFile(const std::string& path) const;
   void WriteFile(const std::string& path, const std::string& content) const;
 

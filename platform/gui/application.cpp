@@ -1,0 +1,252 @@
+// The application object, the open-window list, and the dispatch bookkeeping
+// that makes deferred window destruction safe.
+#include "platform/gui/application.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gui/dialogs.h"
+#include "platform/gui/internal/core.h"
+#include "platform/gui/window.h"
+
+namespace fw {
+
+namespace detail {
+
+namespace {
+int argcStore = 1;
+char argv0[] = "vekplot";
+char* argvStore[] = {argv0, nullptr};
+
+int dispatchDepth = 0;
+int modalDepth = 0;
+bool collectPosted = false;
+std::vector<Window*> retired;
+std::function<void(const std::string&)> errorHandler;
+std::function<void(Window&)> modalHook;
+bool testMode = false;
+
+void PostCollect() {
+  if (collectPosted || retired.empty() || !QCoreApplication::instance()) return;
+  collectPosted = true;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    collectPosted = false;
+    CollectRetiredWindows();
+  });
+}
+}  // namespace
+
+void EnsureQtApp() {
+  if (!QCoreApplication::instance()) {
+    // The program normally creates none itself; the tests' main does.
+    new QApplication(argcStore, argvStore);
+  }
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    static bool configured = false;
+    if (!configured) {
+      configured = true;
+      app->setQuitOnLastWindowClosed(false);  // hidden windows count as open
+      QApplication::setFont(SystemFont());
+    }
+  }
+}
+
+QFont SystemFont() {
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(12);
+  f.setStyleHint(QFont::SansSerif);
+  return f;
+}
+
+QString ToQt(const std::string& s) {
+  // Valid UTF-8 as such; a byte that does not start a valid sequence is shown
+  // as the Latin-1 character of that byte.
+  QString out;
+  out.reserve(static_cast<qsizetype>(s.size()));
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out.append(QChar(c));
+      ++i;
+      continue;
+    }
+    int len = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    char32_t cp = 0;
+    if (ok) {
+      cp = c & (0xFF >> (len + 1));
+      for (int k = 1; k < len; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) {
+          ok = false;
+          break;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+      }
+      if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                 (cp >= 0xD800 && cp <= 0xDFFF)))
+        ok = false;
+    }
+    if (!ok) {
+      out.append(QChar(c));
+      ++i;
+      continue;
+    }
+    out.append(QString::fromUcs4(&cp, 1));
+    i += len;
+  }
+  return out;
+}
+
+std::string FromQt(const QString& s) { return s.toUtf8().toStdString(); }
+
+std::vector<Window*>& OpenWindows() {
+  static std::vector<Window*> list;
+  return list;
+}
+void RegisterOpenWindow(Window* w) {
+  UnregisterOpenWindow(w);
+  OpenWindows().insert(OpenWindows().begin(), w);
+}
+void UnregisterOpenWindow(Window* w) {
+  auto& l = OpenWindows();
+  l.erase(std::remove(l.begin(), l.end(), w), l.end());
+}
+void BringToFront(Window* w) {
+  auto& l = OpenWindows();
+  auto it = std::find(l.begin(), l.end(), w);
+  if (it == l.end()) return;
+  std::rotate(l.begin(), it, it + 1);
+}
+
+std::vector<Window*>& ModalWindows() {
+  static std::vector<Window*> list;
+  return list;
+}
+Window* TopModal() { return ModalWindows().empty() ? nullptr : ModalWindows().back(); }
+
+void SetModalHook(std::function<void(Window&)> hook) {
+  modalHook = std::move(hook);
+  testMode = static_cast<bool>(modalHook);
+}
+const std::function<void(Window&)>& ModalHook() { return modalHook; }
+bool TestMode() { return testMode; }
+
+int DispatchDepth() { return dispatchDepth; }
+int ModalLoopDepth() { return modalDepth; }
+
+DispatchScope::DispatchScope() { ++dispatchDepth; }
+DispatchScope::~DispatchScope() {
+  if (--dispatchDepth == 0) PostCollect();
+}
+ModalLoopScope::ModalLoopScope() { ++modalDepth; }
+ModalLoopScope::~ModalLoopScope() {
+  if (--modalDepth == 0) PostCollect();
+}
+
+int CollectRetiredWindows() {
+  // Destroying a window runs no handler, yet loop in case a destructor
+  // retires another one.
+  while (dispatchDepth == 0 && modalDepth == 0 && !retired.empty()) {
+    Window* w = retired.back();
+    retired.pop_back();
+    delete w;
+  }
+  return static_cast<int>(retired.size());
+}
+
+void ForgetRetired(Window* w) { retired.erase(std::remove(retired.begin(), retired.end(), w), retired.end()); }
+
+void RetireWindow(Window* window) {
+  if (!window || std::find(retired.begin(), retired.end(), window) != retired.end()) return;
+  retired.push_back(window);
+  PostCollect();
+}
+
+void SetEscapedErrorHandler(std::function<void(const std::string&)> handler) { errorHandler = std::move(handler); }
+
+void ReportEscapedError(const std::string& what) {
+  if (errorHandler) {
+    errorHandler(what);
+    return;
+  }
+  MsgBox("Unerwarteter Fehler: " + what);
+  std::exit(1);
+}
+
+}  // namespace detail
+
+namespace {
+std::vector<Application*>& Instances() {
+  static std::vector<Application*> list;
+  return list;
+}
+bool loopRunning = false;
+}  // namespace
+
+Application::Application() {
+  detail::EnsureQtApp();
+  Instances().push_back(this);
+}
+
+Application::~Application() {
+  auto& l = Instances();
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+}
+
+Application& Application::Instance() {
+  if (Instances().empty()) {
+    static Application* fallback = new Application();  // code that runs before the program made its own
+    (void)fallback;
+  }
+  return *Instances().back();
+}
+
+bool Application::Exists() { return !Instances().empty(); }
+
+void Application::AddMenuHandler(const std::string& itemName, MenuHandler handler) {
+  handlers_[itemName] = std::move(handler);
+}
+
+bool Application::DoMenuCommand(const std::string& itemName) {
+  if (Window* front = FrontWindow()) {
+    if (front->HandleMenuCommand(itemName)) return true;
+  }
+  auto it = handlers_.find(itemName);
+  if (it != handlers_.end()) {
+    MenuHandler handler = it->second;  // a handler may replace its own entry
+    if (detail::Raise(handler)) return true;
+  }
+  if (itemName == "FileQuit") Quit(0);
+  return false;
+}
+
+int Application::Run() {
+  detail::EnsureQtApp();
+  if (quitRequested_) return 0;
+  loopRunning = true;
+  int status = QCoreApplication::exec();
+  loopRunning = false;
+  return status;
+}
+
+void Application::Quit(int status) {
+  quitRequested_ = true;
+  if (loopRunning) QCoreApplication::exit(status);
+}
+
+int WindowCount() { return static_cast<int>(detail::OpenWindows().size()); }
+
+Window* WindowAt(int index) {
+  auto& l = detail::OpenWindows();
+  if (index < 0 || index >= static_cast<int>(l.size())) return nullptr;
+  return l[static_cast<size_t>(index)];
+}
+
+Window* FrontWindow() { return WindowAt(0); }
+
+}  // namespace fw

@@ -1,0 +1,112 @@
+// Message boxes and file dialogs behind one provider; the Qt provider here.
+#include "platform/gui/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <map>
+
+#include "platform/gui/internal/core.h"
+
+// Boxes asked for on a cooperative thread run on the main stack, which alone
+// runs nested event loops.
+#if __has_include("platform/gui/thread_internal.h")
+#include "platform/gui/thread.h"
+#define VEK_ON_MAIN_STACK(body) ::fw::RunOnMainStack([&] { body; })
+#else
+#define VEK_ON_MAIN_STACK(body) body
+#endif
+
+namespace fw {
+
+namespace {
+
+std::map<std::string, FileType>& Types() {
+  static std::map<std::string, FileType> types;
+  return types;
+}
+
+// "text/plain": text files plus all files; "any" and every other name: all files.
+QString FilterFor(const std::string& fileType) {
+  QString filter;
+  const FileType* t = FindFileType(fileType);
+  if (t && !t->extensions.empty()) {
+    QString patterns;
+    for (const QString& ext : detail::ToQt(t->extensions).split(QRegularExpression(QStringLiteral("[;, ]+")),
+                                                                 Qt::SkipEmptyParts)) {
+      QString e = ext.startsWith('.') ? ext.mid(1) : ext;
+      patterns += (patterns.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("*.") + e;
+    }
+    if (!patterns.isEmpty()) filter = detail::ToQt(t->name) + QStringLiteral(" (") + patterns + QStringLiteral(");;");
+  } else if (fileType == "text/plain") {
+    filter = QStringLiteral("Textdateien (*.txt *.text *.csv *.log);;");
+  }
+  return filter + QStringLiteral("Alle Dateien (*)");
+}
+
+class QtDialogProvider : public DialogProvider {
+ public:
+  void MessageBox(const std::string& text) override {
+    detail::ModalLoopScope modal;
+    QMessageBox box;
+    box.setText(detail::ToQt(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+  }
+  std::optional<FolderItem> OpenFile(const std::string& fileType) override {
+    detail::ModalLoopScope modal;
+    QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Öffnen"), QString(), FilterFor(fileType));
+    if (path.isEmpty()) return std::nullopt;
+    return FolderItem(detail::FromQt(path));
+  }
+  std::optional<FolderItem> SaveFile(const std::string& fileType, const std::string& suggestedName) override {
+    detail::ModalLoopScope modal;
+    QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Sichern"), detail::ToQt(suggestedName),
+                                                FilterFor(fileType));
+    if (path.isEmpty()) return std::nullopt;
+    return FolderItem(detail::FromQt(path));
+  }
+};
+
+std::unique_ptr<DialogProvider>& Current() {
+  static std::unique_ptr<DialogProvider> provider;
+  return provider;
+}
+
+}  // namespace
+
+DialogProvider::~DialogProvider() = default;
+
+std::unique_ptr<DialogProvider> SetDialogProvider(std::unique_ptr<DialogProvider> provider) {
+  std::unique_ptr<DialogProvider> previous = std::move(Current());
+  Current() = provider ? std::move(provider) : std::make_unique<QtDialogProvider>();
+  return previous;
+}
+
+DialogProvider& Dialogs() {
+  if (!Current()) Current() = std::make_unique<QtDialogProvider>();
+  return *Current();
+}
+
+void MsgBox(const std::string& text) { VEK_ON_MAIN_STACK(Dialogs().MessageBox(text)); }
+
+std::optional<FolderItem> GetOpenFolderItem(const std::string& fileType) {
+  std::optional<FolderItem> result;
+  VEK_ON_MAIN_STACK(result = Dialogs().OpenFile(fileType));
+  return result;
+}
+
+std::optional<FolderItem> GetSaveFolderItem(const std::string& fileType, const std::string& suggestedName) {
+  std::optional<FolderItem> result;
+  VEK_ON_MAIN_STACK(result = Dialogs().SaveFile(fileType, suggestedName));
+  return result;
+}
+
+void RegisterFileType(const FileType& type) { Types()[type.name] = type; }
+
+const FileType* FindFileType(const std::string& name) {
+  auto it = Types().find(name);
+  return it == Types().end() ? nullptr : &it->second;
+}
+
+}  // namespace fw

@@ -1,0 +1,66 @@
+#pragma once
+// Private plumbing of the GUI layer: the Qt application, text conversion, the
+// open-window list, modal state and the test hooks. Layer and harness only.
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/internal/dispatch.h"
+
+class QWidget;
+
+namespace fw {
+class Window;
+class Control;
+}
+
+namespace fw::detail {
+
+// Creates the QApplication when the program has none yet and applies the
+// system's one font.
+void EnsureQtApp();
+// DejaVu Sans, 12 px: the one font of drawing surfaces and controls.
+QFont SystemFont();
+
+QString ToQt(const std::string& utf8);  // invalid UTF-8 bytes shown as Latin-1
+std::string FromQt(const QString& s);
+
+// The open windows, front to back.
+std::vector<Window*>& OpenWindows();
+void RegisterOpenWindow(Window* w);    // at the front
+void UnregisterOpenWindow(Window* w);
+void BringToFront(Window* w);
+// A window destroyed by its owner before its turn must not be destroyed again.
+void ForgetRetired(Window* w);
+
+// Modal windows, innermost last.
+std::vector<Window*>& ModalWindows();
+Window* TopModal();
+
+// Test mode: ShowModal runs this hook instead of a nested event loop, and the
+// layer leaves the order of the open-window list to its own calls.
+void SetModalHook(std::function<void(Window&)> hook);
+const std::function<void(Window&)>& ModalHook();
+bool TestMode();
+
+// The content widget of a window: controls are its children.
+QWidget* ContentWidget(const Window& w);
+// Pushes visibility and enabled state of every control of the window to Qt.
+void ApplyAllStates(const Window& w);
+// Escape in a window: presses its cancel button when that can be reached.
+bool PressCancelButton(Window& w);
+// Runs the pending first or invalidated Paint of the window's canvases.
+void PaintPendingCanvases(Window& w);
+// The window's design flags (kept with its Qt widget).
+bool HasCloseBox(const Window& w);
+
+// Virtual time for tests: timers are then fired only by AdvanceVirtualTime.
+void SetVirtualTime(bool on);
+bool VirtualTime();
+int64_t VirtualNowMs();
+// Fires the due timers in time order; afterEach runs after every firing.
+void AdvanceVirtualTime(int ms, const std::function<void()>& afterEach);
+
+}  // namespace fw::detail

@@ -1,0 +1,176 @@
+// Controls: change events by the system's rules, edit fields, reachability.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "platform/testing/harness.h"
+
+namespace {
+
+using fw::Rect;
+using fw::testing::Harness;
+
+class Panel : public fw::Window {
+ public:
+  fw::PopupMenu* popup = nullptr;
+  fw::Slider* slider = nullptr;
+  fw::ScrollBar* scroll = nullptr;
+  fw::EditField* single = nullptr;
+  fw::EditField* multi = nullptr;
+  fw::TabPanel* tabs = nullptr;
+  fw::GroupBox* group = nullptr;
+  fw::PushButton* inGroup = nullptr;
+  fw::PushButton* onTab1 = nullptr;
+  fw::PushButton* outside = nullptr;
+  fw::PushButton* hidden = nullptr;
+  fw::ListBox* list = nullptr;
+  fw::PushButton* inLate = nullptr;
+  fw::GroupBox* lateGroup = nullptr;
+  std::vector<std::string> events;
+
+ protected:
+  void Layout() override { SetDesignSize(300, 200); }
+  void CreateControls() override {
+    tabs = Add<fw::TabPanel>("tabs", Rect{0, 0, 300, 150}, std::vector<std::string>{"Eins", "Zwei"});
+    group = Add<fw::GroupBox>("group", Rect{5, 25, 140, 100}, "Gruppe:");
+    group->SetContainer(tabs, 0);
+    popup = Add<fw::PopupMenu>("popup", Rect{10, 40, 100, 20});
+    popup->SetContainer(group);
+    popup->Change = [this] { events.push_back("change " + std::to_string(popup->ListIndex()) + " " + popup->Text()); };
+    inGroup = Add<fw::PushButton>("inGroup", Rect{10, 70, 100, 20}, "In");
+    inGroup->SetContainer(group);
+    onTab1 = Add<fw::PushButton>("onTab1", Rect{160, 40, 100, 20}, "Tab 2");
+    onTab1->SetContainer(tabs, 1);
+    slider = Add<fw::Slider>("slider", Rect{10, 160, 120, 16});
+    slider->SetMinimum(1);
+    slider->SetDesignValue(250);
+    slider->SetMaximum(500);
+    slider->ValueChanged = [this] { events.push_back("slider " + std::to_string(slider->Value())); };
+    scroll = Add<fw::ScrollBar>("scroll", Rect{140, 160, 120, 16});
+    scroll->SetMinimum(1);
+    scroll->SetDesignValue(0);
+    scroll->SetMaximum(1000);
+    single = Add<fw::EditField>("single", Rect{160, 70, 100, 20});
+    single->SetContainer(tabs, 0);
+    multi = Add<fw::EditField>("multi", Rect{160, 100, 100, 40});
+    multi->SetMultiline(true);
+    multi->SetContainer(tabs, 0);
+    outside = Add<fw::PushButton>("outside", Rect{8, 218, 150, 22}, "Konfiguration");
+    hidden = Add<fw::PushButton>("hidden", Rect{200, 170, 50, 20}, "Versteckt");
+    hidden->SetVisible(false);
+    list = Add<fw::ListBox>("list", Rect{270, 160, 30, 40});
+    // A group box created after the control that lies in it.
+    inLate = Add<fw::PushButton>("inLate", Rect{160, 180, 40, 15}, "L");
+    lateGroup = Add<fw::GroupBox>("lateGroup", Rect{150, 176, 60, 22});
+    inLate->SetContainer(lateGroup);
+  }
+};
+
+using ControlsTest = Harness;
+
+TEST_F(ControlsTest, PopupChangeFollowsTheRuleFromCodeAndFromTheUser) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  auto* p = w.popup;
+  p->AddRow("a");
+  p->AddRow("b");
+  EXPECT_EQ(p->ListIndex(), -1);  // adding rows selects nothing
+  EXPECT_EQ(p->Text(), "");
+  p->SetListIndex(1);
+  p->SetListIndex(1);   // unchanged: runs all the same
+  p->SetListIndex(7);   // out of range: -1, and runs
+  p->SetListIndex(-5);
+  Choose(p, 0);         // the user
+  p->AddRow("c");
+  p->DeleteAllRows();   // never run Change
+  EXPECT_EQ(p->ListIndex(), -1);
+  EXPECT_EQ(p->ListCount(), 0);
+  EXPECT_EQ(w.events, (std::vector<std::string>{"change 1 b", "change 1 b", "change -1 ", "change -1 ", "change 0 a"}));
+  EXPECT_EQ(p->List(2), "");
+}
+
+TEST_F(ControlsTest, RangeControlsClampAndReportOnlyChanges) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  EXPECT_EQ(w.slider->Value(), 250);
+  EXPECT_EQ(w.scroll->Value(), 0);  // the design value stays as given
+  struct Case {
+    int set, expect;
+  } cases[] = {{600, 500}, {500, 500}, {-3, 1}, {1, 1}, {42, 42}};
+  for (const auto& c : cases) w.slider->SetValue(c.set);
+  EXPECT_EQ(w.slider->Value(), 42);
+  EXPECT_EQ(w.events, (std::vector<std::string>{"slider 500", "slider 1", "slider 42"}));
+  w.events.clear();
+  Drag(w.slider, 9999);
+  Drag(w.slider, 9999);
+  EXPECT_EQ(w.events, (std::vector<std::string>{"slider 500"}));
+  w.scroll->SetValue(5000);
+  EXPECT_EQ(w.scroll->Value(), 1000);
+}
+
+TEST_F(ControlsTest, EditFieldsKeepTheTextCodeSetAndSeeKeysFirst) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  for (auto* f : {w.single, w.multi}) {
+    f->SetText("Zeile 1\r\nZeile 2\r\n");
+    EXPECT_EQ(f->Text(), "Zeile 1\r\nZeile 2\r\n");
+    f->SetText("");
+  }
+  std::vector<std::string> seen;
+  w.single->KeyDown = [&](const std::string& key) {
+    seen.push_back(key + "|" + w.single->Text());  // the text before the key
+    return key == "x";                             // swallow x
+  };
+  Type(w.single, "axb\r");
+  EXPECT_EQ(seen, (std::vector<std::string>{"a|", "x|a", "b|a", "\r|ab"}));
+  EXPECT_EQ(w.single->Text(), "ab");
+  EXPECT_EQ(w.single->SelStart(), 2);
+  Key(w.single, "\b");
+  EXPECT_EQ(w.single->Text(), "a");
+  // Return in a multi-line field is a line end.
+  Type(w.multi, "ä\rö");
+  EXPECT_EQ(w.multi->Text(), "ä\r\nö");
+}
+
+TEST_F(ControlsTest, UnreachableControlsAreRefused) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  w.outside->Action = [] { FAIL() << "pressed"; };
+  w.hidden->Action = [] { FAIL() << "pressed"; };
+  EXPECT_NONFATAL_FAILURE(Click(w.outside), "outside its window's visible area");
+  EXPECT_NONFATAL_FAILURE(Click(w.hidden), "is hidden");
+  EXPECT_NONFATAL_FAILURE(Click(w.onTab1), "is hidden");  // its tab is not shown
+  EXPECT_TRUE(Reachable(w.inGroup));
+  w.group->SetEnabled(false);
+  EXPECT_NONFATAL_FAILURE(Click(w.inGroup), "is disabled");
+  EXPECT_FALSE(w.inGroup->Widget()->isEnabled());
+  w.group->SetEnabled(true);
+  w.tabs->SetValue(1);
+  EXPECT_TRUE(Reachable(w.onTab1));
+  EXPECT_FALSE(Reachable(w.inGroup));
+  EXPECT_FALSE(w.popup->Widget()->isVisible());
+  // Containers never cover what lies in them.
+  const auto& kids = w.tabs->Widget()->parentWidget()->children();
+  EXPECT_LT(kids.indexOf(w.tabs->Widget()), kids.indexOf(w.group->Widget()));
+  EXPECT_LT(kids.indexOf(w.group->Widget()), kids.indexOf(w.popup->Widget()));
+  EXPECT_LT(kids.indexOf(w.lateGroup->Widget()), kids.indexOf(w.inLate->Widget()));
+}
+
+TEST_F(ControlsTest, ListBoxCells) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  auto* l = w.list;
+  l->SetColumnCount(3);
+  l->SetHasHeading(true);
+  l->SetHeading(1, "Wert");
+  l->AddRow("r0");
+  l->SetCell(l->LastIndex(), 2, "c2");
+  l->AddRow("r1");
+  EXPECT_EQ(l->ListCount(), 2);
+  EXPECT_EQ(l->Cell(0, 0), "r0");
+  EXPECT_EQ(l->Cell(0, 2), "c2");
+  EXPECT_EQ(l->Cell(1, 2), "");
+  EXPECT_EQ(l->Cell(5, 0), "");
+  EXPECT_EQ(l->Heading(1), "Wert");
+  l->DeleteAllRows();
+  EXPECT_EQ(l->ListCount(), 0);
+  EXPECT_EQ(l->LastIndex(), -1);
+}
+
+}  // namespace
