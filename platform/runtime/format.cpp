@@ -1,4 +1,6 @@
 // The mask engine behind Format: "-#.##", "# .#%" and masks like them.
+// Format runs for every label and value the chart draws, so the mask is
+// parsed once and remembered, and the digits come without printf.
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,136 +12,196 @@ namespace fw {
 namespace {
 
 constexpr int kMaxDecimals = 30;
+constexpr size_t kCachedMask = 32;
 
 bool IsPlaceholder(char c) { return c == '#' || c == '0'; }
 
-// The digits of |v| * 10^decimals rounded to an integer as printf rounds the
-// exact binary value (ties to even): integer digits in intPart (no leading
-// zeros, "" for 0), the `decimals` fraction digits in frac.
-void Digits(double a, int decimals, String& intPart, String& frac) {
-  char buf[400];
-  char* end;
+struct MaskPlan {
+  bool percent = false;
+  bool minusFlag = false;  // a leading '-': the place of the sign
+  int intSlots = 0;
+  int minIntDigits = 1;  // at least one integer digit
+  int decimals = 0;
+  size_t intEnd = 0;  // the decimal point, or the end of the mask
+  uint32_t keepZero = 0;  // bit j: fraction slot j is '0' (keeps a trailing zero)
+};
+
+MaskPlan Parse(std::string_view mask) {
+  MaskPlan p;
+  p.minusFlag = mask[0] == '-';
+  p.intEnd = mask.size();
+  int zeroSlots = 0;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    const char c = mask[i];
+    if (c == '%') {
+      p.percent = true;
+    } else if (c == '.' && p.intEnd == mask.size()) {
+      p.intEnd = i;
+    } else if (IsPlaceholder(c)) {
+      if (p.intEnd < i) {
+        if (c == '0' && p.decimals < kMaxDecimals) p.keepZero |= 1u << p.decimals;
+        ++p.decimals;
+      } else {
+        ++p.intSlots;
+        if (c == '0' || zeroSlots > 0) ++zeroSlots;  // a '0' makes every slot after it count
+      }
+    }
+  }
+  if (zeroSlots > p.minIntDigits) p.minIntDigits = zeroSlots;
+  if (p.decimals > kMaxDecimals) p.decimals = kMaxDecimals;
+  return p;
+}
+
+const MaskPlan& PlanFor(std::string_view mask, MaskPlan& scratch) {
+  thread_local char text[kCachedMask];
+  thread_local size_t len = 0;
+  thread_local MaskPlan plan;
+  if (mask.size() > kCachedMask) return scratch = Parse(mask);
+  if (len != mask.size() || std::memcmp(text, mask.data(), len) != 0) {
+    plan = Parse(mask);
+    std::memcpy(text, mask.data(), mask.size());
+    len = mask.size();
+  }
+  return plan;
+}
+
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Digits of u ending at end; answers the first one.
+char* WriteDigits(uint64_t u, char* end) {
+  while (u >= 100) {
+    const size_t k = static_cast<size_t>(u % 100) * 2;
+    u /= 100;
+    *--end = kTwoDigits[k + 1];
+    *--end = kTwoDigits[k];
+  }
+  if (u >= 10) {
+    const size_t k = static_cast<size_t>(u) * 2;
+    *--end = kTwoDigits[k + 1];
+    *--end = kTwoDigits[k];
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
+struct Rounded {
+  const char* intDigits;  // no leading zeros; "0" for zero
+  size_t intLen;
+  char frac[kMaxDecimals];  // exactly `decimals` digits
+};
+
+// |v| * 10^decimals rounded to an integer as printf rounds the exact binary
+// value (ties to even), split into integer and fraction digits.
+void Round(double a, int decimals, char* intBuf, size_t cap, Rounded& r) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double p = decimals <= 22 ? a * kPow10[decimals] : INFINITY;
   if (p < 4e15) {
-    // Fast path: the product and its rounding error are exact doubles, so the
-    // rounding of the exact value is decided without printing it.
-    const double err = std::fma(a, kPow10[decimals], -p);
-    double n = std::floor(p);
-    const double f = p - n;
-    if (f > 0.5 || (f == 0.5 && (err > 0 || (err == 0 && std::fmod(n, 2.0) != 0.0)))) n += 1.0;
-    end = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(n)).ptr;
-    const size_t len = static_cast<size_t>(end - buf);
-    const size_t d = static_cast<size_t>(decimals);
-    if (len <= d) {
-      frac.assign(d - len, '0');
-      frac.append(buf, len);
-      intPart.clear();
-    } else {
-      intPart.assign(buf, len - d);
-      frac.assign(buf + len - d, d);
+    // Fast path: p and its rounding error (fma) are exact doubles, so the
+    // rounding of the exact value is decided without printing it. Only a
+    // fraction of exactly one half in p needs the error.
+    uint64_t u = static_cast<uint64_t>(p);  // p >= 0: truncation is floor
+    const double f = p - static_cast<double>(u);
+    if (f > 0.5) {
+      ++u;
+    } else if (f == 0.5) {
+      const double err = std::fma(a, kPow10[decimals], -p);
+      if (err > 0 || (err == 0 && (u & 1) != 0)) ++u;
     }
-  } else {
-    end = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, decimals).ptr;
-    const char* dot = static_cast<const char*>(std::memchr(buf, '.', static_cast<size_t>(end - buf)));
-    const char* intEnd = dot ? dot : end;
-    intPart.assign(buf, static_cast<size_t>(intEnd - buf));
-    const char* f = dot ? dot + 1 : end;
-    frac.assign(f, static_cast<size_t>(end - f));
+    for (int j = decimals; j-- > 0;) {
+      r.frac[j] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    }
+    r.intDigits = WriteDigits(u, intBuf + cap);
+    r.intLen = static_cast<size_t>(intBuf + cap - r.intDigits);
+    return;
   }
-  if (intPart == "0") intPart.clear();
+  char* end = std::to_chars(intBuf, intBuf + cap, a, std::chars_format::fixed, decimals).ptr;
+  const char* dot = static_cast<const char*>(std::memchr(intBuf, '.', static_cast<size_t>(end - intBuf)));
+  r.intDigits = intBuf;
+  r.intLen = static_cast<size_t>((dot ? dot : end) - intBuf);
+  if (dot) std::memcpy(r.frac, dot + 1, static_cast<size_t>(decimals));
 }
 
 }  // namespace
 
 String Format(double v, std::string_view mask) {
   if (mask.empty()) return Str(v);
-  const bool percent = mask.find('%') != std::string_view::npos;
-  if (std::isnan(v) && percent) v = 1.0;  // progress of nothing to do: done
+  MaskPlan scratch;
+  const MaskPlan& plan = PlanFor(mask, scratch);
+  if (std::isnan(v) && plan.percent) v = 1.0;  // progress of nothing to do: done
   if (!std::isfinite(v)) return Str(v);
-
-  const bool minusFlag = mask[0] == '-';
-  const size_t point = mask.find('.');
-  const size_t intEnd = point == std::string_view::npos ? mask.size() : point;
-  int intSlots = 0, minIntDigits = 0, decimals = 0;
-  for (size_t i = 0; i < intEnd; ++i) {
-    if (!IsPlaceholder(mask[i])) continue;
-    ++intSlots;
-    if (mask[i] == '0' && minIntDigits == 0) minIntDigits = 1;  // from here on every slot counts
-    else if (minIntDigits > 0) ++minIntDigits;
-  }
-  for (size_t i = intEnd; i < mask.size(); ++i)
-    if (IsPlaceholder(mask[i])) ++decimals;
-  if (decimals > kMaxDecimals) decimals = kMaxDecimals;
-
   double a = std::fabs(v);
-  if (percent) a *= 100.0;
+  if (plan.percent) a *= 100.0;
   if (!std::isfinite(a)) return Str(v < 0 ? -a : a);
-  String intDigits, frac;
-  Digits(a, decimals, intDigits, frac);
 
-  // '#' fraction digits drop trailing zeros; '0' ones keep them.
-  int keptDecimals = decimals;
-  {
-    int slot = decimals;
-    for (size_t i = mask.size(); i-- > intEnd && keptDecimals > 0;) {
-      if (!IsPlaceholder(mask[i])) continue;
-      --slot;
-      if (slot >= kMaxDecimals) continue;
-      if (mask[i] == '#' && frac[static_cast<size_t>(slot)] == '0' && slot == keptDecimals - 1)
-        --keptDecimals;
-      else
-        break;
-    }
+  const int decimals = plan.decimals;
+  char intBuf[400];
+  Rounded r;
+  Round(a, decimals, intBuf, sizeof intBuf, r);
+  bool isZero = r.intLen == 1 && r.intDigits[0] == '0';
+  for (int j = 0; j < decimals && isZero; ++j) isZero = r.frac[j] == '0';
+  const bool minus = v < 0 && !isZero;  // no "-0"
+  // '0' integer slots ask for leading zeros.
+  size_t intLen = r.intLen;
+  const char* intDigits = r.intDigits;
+  if (intLen < static_cast<size_t>(plan.minIntDigits)) {
+    const size_t pad = std::min<size_t>(static_cast<size_t>(plan.minIntDigits) - intLen,
+                                        static_cast<size_t>(intDigits - intBuf));
+    intDigits -= pad;
+    std::memset(const_cast<char*>(intDigits), '0', pad);
+    intLen += pad;
   }
-  const bool isZero = intDigits.empty() && frac.find_first_not_of('0') == String::npos;
-  if (minIntDigits < 1) minIntDigits = 1;  // at least one integer digit
-  if (static_cast<int>(intDigits.size()) < minIntDigits)
-    intDigits.insert(0, static_cast<size_t>(minIntDigits) - intDigits.size(), '0');
+  // '#' fraction digits drop trailing zeros; '0' ones keep them.
+  int kept = decimals;
+  while (kept > 0 && r.frac[kept - 1] == '0' && !(plan.keepZero >> (kept - 1) & 1u)) --kept;
 
-  String out;
-  out.reserve(intDigits.size() + static_cast<size_t>(decimals) + mask.size() + 2);
-  if (v < 0 && !isZero && !minusFlag) out += '-';
+  // Built in a local buffer; only an unusually long result needs the heap.
+  const size_t need = intLen + static_cast<size_t>(decimals) + mask.size() + 2;
+  char local[128];
+  String big;
+  if (need > sizeof local) big.resize(need);
+  char* const base = need > sizeof local ? big.data() : local;
+  char* o = base;
+  if (minus && !plan.minusFlag) *o++ = '-';
   // Integer digits fill the integer slots from the right; the first slot takes
   // any digits left over.
-  int slotsLeft = intSlots;
+  int slotsLeft = plan.intSlots;
   size_t nextDigit = 0;
   int fracSlot = 0;
-  bool pointDone = false;
   for (size_t i = 0; i < mask.size(); ++i) {
     const char c = mask[i];
-    if (i < intEnd) {
-      if (i == 0 && minusFlag) {
-        if (v < 0 && !isZero) out += '-';
+    if (i < plan.intEnd) {
+      if (i == 0 && plan.minusFlag) {
+        if (minus) *o++ = '-';
       } else if (IsPlaceholder(c)) {
-        const size_t remaining = intDigits.size() - nextDigit;
-        size_t take = slotsLeft == intSlots ? (remaining > static_cast<size_t>(slotsLeft - 1) ? remaining - static_cast<size_t>(slotsLeft - 1) : 0)
-                                            : (remaining >= static_cast<size_t>(slotsLeft) ? 1 : 0);
-        out.append(intDigits, nextDigit, take);
-        nextDigit += take;
+        const size_t remaining = intLen - nextDigit;
+        const size_t later = static_cast<size_t>(slotsLeft - 1);  // slots still to come
+        size_t take = remaining > later ? (slotsLeft == plan.intSlots ? remaining - later : 1) : 0;
+        while (take--) *o++ = intDigits[nextDigit++];
         --slotsLeft;
       } else if (c != ' ') {
-        out += c;
+        *o++ = c;
       }
-      continue;
-    }
-    if (!pointDone && i == intEnd) {
-      pointDone = true;
-      if (intSlots == 0) out += intDigits;  // no integer slot: the digits go before the point
-      if (keptDecimals > 0) out += '.';
-      continue;
-    }
-    if (IsPlaceholder(c)) {
-      if (fracSlot < keptDecimals) out += frac[static_cast<size_t>(fracSlot)];
+    } else if (i == plan.intEnd) {
+      if (plan.intSlots == 0)  // no integer slot: the digits go before the point
+        for (size_t k = 0; k < intLen; ++k) *o++ = intDigits[k];
+      if (kept > 0) *o++ = '.';
+    } else if (IsPlaceholder(c)) {
+      if (fracSlot < kept) *o++ = r.frac[fracSlot];
       ++fracSlot;
     } else if (c != ' ') {
-      out += c;
+      *o++ = c;
     }
   }
-  if (intSlots == 0 && !pointDone) out += intDigits;
-  return out;
+  if (plan.intSlots == 0 && plan.intEnd == mask.size())
+    for (size_t k = 0; k < intLen; ++k) *o++ = intDigits[k];
+  return String(base, static_cast<size_t>(o - base));
 }
 
 }  // namespace fw

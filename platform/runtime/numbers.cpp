@@ -113,6 +113,49 @@ bool Overflows(std::string_view body, const NumberScan& n) {
   return mag > 0;
 }
 
+// Exact for the usual short numbers: up to 15 significant digits and a
+// decimal exponent within +-22 make both operands exact doubles, so the one
+// multiplication or division rounds correctly. False when it does not apply.
+bool ValFast(std::string_view body, const NumberScan& n, double& out) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const size_t mEnd = n.mantissaEnd - n.first;
+  uint64_t m = 0;
+  int digits = 0, exp10 = 0;
+  bool afterMark = false;
+  for (size_t i = 0; i < mEnd; ++i) {
+    const char c = body[i];
+    if (!IsDigit(c)) { afterMark = true; continue; }
+    if (m == 0 && c == '0') {  // leading zeros are no significant digits
+      if (afterMark) --exp10;
+      continue;
+    }
+    if (++digits > 15) return false;
+    m = m * 10 + static_cast<uint64_t>(c - '0');
+    if (afterMark) --exp10;
+  }
+  if (mEnd < body.size()) {
+    size_t j = mEnd + 1;
+    bool neg = false;
+    if (body[j] == '+' || body[j] == '-') neg = body[j++] == '-';
+    int e = 0;
+    for (; j < body.size(); ++j) {
+      e = e * 10 + (body[j] - '0');
+      if (e > 400) return false;
+    }
+    exp10 += neg ? -e : e;
+  }
+  if (m == 0) {
+    out = 0.0;
+    return true;
+  }
+  if (exp10 < -22 || exp10 > 22) return false;
+  const double dm = static_cast<double>(m);
+  out = exp10 < 0 ? dm / kPow10[-exp10] : dm * kPow10[exp10];
+  return true;
+}
+
 }  // namespace
 
 double Val(std::string_view s) {
@@ -122,6 +165,7 @@ double Val(std::string_view s) {
   const NumberScan n = ScanNumber(s);
   if (!n.digits) return 0.0;
   std::string_view body = s.substr(n.first, n.end - n.first);
+  if (double fast; ValFast(body, n, fast)) return n.negative ? -fast : fast;
   double v = 0.0;
   std::from_chars_result r;
   if (n.markAt != std::string_view::npos && s[n.markAt] == ',') {

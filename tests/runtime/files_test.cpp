@@ -12,6 +12,17 @@
 
 using namespace fw;
 
+namespace {
+std::string TestProgramFolder() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return std::string();
+  std::string own(exe, static_cast<size_t>(n));
+  own.resize(own.rfind('/'));
+  return own;
+}
+}  // namespace
+
 TEST(Files, AppFolderFromEnvironment) {
   TempFolder dir;
   ScopedEnv env("VEKPLOT_DIR", dir.path() + "/");
@@ -25,11 +36,8 @@ TEST(Files, AppFolderFromEnvironment) {
 
 TEST(Files, AppFolderWithoutEnvironment) {
   ScopedEnv env("VEKPLOT_DIR", nullptr);
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  ASSERT_GT(n, 0);
-  std::string own(exe, static_cast<size_t>(n));
-  own.resize(own.rfind('/'));
+  const std::string own = TestProgramFolder();
+  ASSERT_FALSE(own.empty());
   if (access(own.c_str(), W_OK) == 0) {
     EXPECT_EQ(AppFolder(), own);
   } else {
@@ -39,11 +47,8 @@ TEST(Files, AppFolderWithoutEnvironment) {
 
 TEST(Files, ConfigFolderWhenProgramFolderNotWritable) {
   // Only testable where the test program's own folder is read-only.
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  ASSERT_GT(n, 0);
-  std::string own(exe, static_cast<size_t>(n));
-  own.resize(own.rfind('/'));
+  const std::string own = TestProgramFolder();
+  ASSERT_FALSE(own.empty());
   if (access(own.c_str(), W_OK) == 0) GTEST_SKIP() << "program folder is writable";
   TempFolder dir;
   ScopedEnv env("VEKPLOT_DIR", nullptr);

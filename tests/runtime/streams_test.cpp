@@ -122,7 +122,7 @@ TEST_F(Streams, InterleavedOperationsMatchModel) {
       pos += 4;
     } else if (op < 45) {  // write a block somewhere, maybe beyond the end
       pos = static_cast<int64_t>(pick(model.size() + 200));
-      const size_t n = pick(op < 42 ? 300 : 150000);
+      const size_t n = 1 + pick(op < 42 ? 300 : 150000);
       std::vector<unsigned char> data(n);
       for (auto& b : data) b = static_cast<unsigned char>(rng());
       s->SetPosition(pos);
@@ -132,13 +132,15 @@ TEST_F(Streams, InterleavedOperationsMatchModel) {
       pos += static_cast<int64_t>(n);
     } else if (op < 75) {  // read a page back from somewhere, maybe past the end
       pos = static_cast<int64_t>(pick(model.size() + 50));
-      const size_t n = pick(op < 70 ? 400 : 200000);
+      const size_t n = 1 + pick(op < 70 ? 400 : 200000);
       s->SetPosition(pos);
       std::vector<unsigned char> got(n, 0xEE);
       const size_t r = s->ReadBytes(got.data(), n);
       const size_t avail = static_cast<size_t>(pos) >= model.size() ? 0 : model.size() - static_cast<size_t>(pos);
       ASSERT_EQ(r, std::min(n, avail)) << "step " << step;
-      ASSERT_EQ(std::memcmp(got.data(), model.data() + pos, r), 0) << "step " << step;
+      if (r > 0) {
+        ASSERT_EQ(std::memcmp(got.data(), model.data() + pos, r), 0) << "step " << step;
+      }
       ASSERT_EQ(s->EndOfFile(), r < n) << "step " << step;
       pos += static_cast<int64_t>(r);
     } else if (op < 95) {  // read singles at the current position
@@ -225,7 +227,8 @@ TEST_F(Streams, LongLinesAcrossChunks) {
 }
 
 TEST_F(Streams, ReadAllBytes) {
-  const std::string text("first\r\nsecond\rthird\n\xff\x00\r\n", 26);
+  static const char kText[] = "first\r\nsecond\rthird\n\xff\x00\r\n";
+  const std::string text(kText, sizeof kText - 1);
   PutFile(Path("all"), text);
   auto in = FolderItem(Path("all")).OpenAsTextFile();
   EXPECT_EQ(in->ReadAll(), text);
