@@ -7,16 +7,12 @@
 
 int main() {
   Module1::InitializeGlobals();
-  FileTypes::Initialize();
+  FileTypes::Initialize();  // "any", then "text/plain"
 
   App app;
-  app.AddMenuHandler("FileOpen", [&app] { return app._FileOpen_Action(); });
-  app.AddMenuHandler("HelpInfo", [&app] { return app._HelpInfo_Action(); });
-  app.AddMenuHandler("FileQuit", [&app] { return app._FileQuit_Action(); });
-  app.AddMenuHandler("OptionContol", [&app] { return app._OptionContol_Action(); });
-  app.AddMenuHandler("HelpManual", [&app] { return app._HelpManual_Action(); });
+  app.AddMenuHandlers();  // FileOpen, HelpInfo, FileQuit, OptionContol, HelpManual
 
-  Hauptfenster::Get();
+  Hauptfenster::Get();  // the default view; its open event starts the system
 
   return app.Run();
 }

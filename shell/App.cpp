@@ -4,6 +4,14 @@
 
 App& App::Get() { return static_cast<App&>(fw::Application::Instance()); }
 
+void App::AddMenuHandlers() {
+  AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
+  AddMenuHandler("HelpInfo", [this] { return _HelpInfo_Action(); });
+  AddMenuHandler("FileQuit", [this] { return _FileQuit_Action(); });
+  AddMenuHandler("OptionContol", [this] { return _OptionContol_Action(); });
+  AddMenuHandler("HelpManual", [this] { return _HelpManual_Action(); });
+}
+
 void App::Event_EnableMenuItems() {}
 
 bool App::_FileOpen_Action() {

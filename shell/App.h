@@ -8,6 +8,9 @@ class App : public fw::Application {
   // The application object created at start.
   static App& Get();
 
+  // Binds the five menu items to their handlers, by the items' names.
+  void AddMenuHandlers();
+
   void Event_EnableMenuItems() override;
   bool _FileOpen_Action();
   bool _HelpInfo_Action();
