@@ -5,6 +5,7 @@
 
 #include "erfassen_support.h"
 #include "shell/ContPan.h"
+#include "shell/Hauptfenster.h"
 
 namespace {
 
@@ -158,6 +159,27 @@ TEST_F(ErfassenTest, LeavingWritesLogLineAndReturnsFromModal) {
   EXPECT_EQ(fw::OpenInstance<W>(), nullptr);
   EXPECT_TRUE(LogHas("ZEM-2 Erfassung ist beendet."));
   EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ErfassenTest, OpensModallyFromTheMainWindow) {
+  SetSerialPorts({"/dev/ttyVEK0"});
+  Hauptfenster& main = Hauptfenster::Get();
+  bool wasModal = false;
+  WhileModal([&](fw::Window& win) {
+    auto& w = dynamic_cast<W&>(win);
+    wasModal = w.IsModal();
+    EXPECT_FALSE(Reachable(main.PbErfassen));  // the main window takes no input meanwhile
+    Click(w.PuPrgEnde);
+  });
+  Click(main.PbErfassen);
+  EXPECT_TRUE(wasModal);
+  EXPECT_EQ(fw::OpenInstance<W>(), nullptr);
+  const std::string log = Log();
+  ASSERT_NE(log.find("ZEM-2 Erfassung ist beendet."), std::string::npos);
+  ASSERT_NE(log.find("Mess-Erfassung gestartet."), std::string::npos);
+  EXPECT_LT(log.find("ZEM-2 Erfassung ist beendet."), log.find("Mess-Erfassung gestartet."));  // newest on top
+  main.Close();
+  Pump();
 }
 
 TEST_F(ErfassenTest, MenuCommandsOverTheWindow) {
