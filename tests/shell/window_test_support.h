@@ -1,0 +1,71 @@
+#pragma once
+// What the main window and control panel tests share: a fresh Module1 per
+// test, a machine with two serial ports unless a test says otherwise, and the
+// log read back in the order it was written.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/testing/harness.h"
+#include "shell/Module1.h"
+
+class ShellWindowTest : public fw::testing::Harness {
+ protected:
+  void SetUp() override {
+    Harness::SetUp();
+    Module1::InitializeGlobals();
+    SetSerialPorts({"/dev/ttyVEK0", "/dev/ttyVEK1"});
+  }
+
+  std::string Cfg() const { return ReadFile(PathIn("terminal.cfg")); }
+
+  // The messages of terminal.log, oldest first (the file keeps the newest on top).
+  std::vector<std::string> Log() const {
+    std::vector<std::string> messages;
+    const std::string text = ReadFile(PathIn("terminal.log"));
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find("\r\n", pos);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(pos, end - pos);
+      const size_t sep = line.find("  -  ");
+      if (sep != std::string::npos) messages.push_back(line.substr(sep + 5));
+      pos = end + 2;
+    }
+    std::reverse(messages.begin(), messages.end());
+    return messages;
+  }
+
+  static int CountOf(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+  }
+};
+
+// Runs a callback when a message box comes up (before the harness records it),
+// so a test can see what had happened by then.
+class MessageBoxSpy : public fw::DialogProvider {
+ public:
+  explicit MessageBoxSpy(std::function<void(const std::string&)> onBox) : onBox_(std::move(onBox)) {}
+  static MessageBoxSpy* Install(std::function<void(const std::string&)> onBox) {
+    auto spy = std::make_unique<MessageBoxSpy>(std::move(onBox));
+    MessageBoxSpy* raw = spy.get();
+    raw->inner_ = fw::SetDialogProvider(std::move(spy));
+    return raw;
+  }
+  void Uninstall() { fw::SetDialogProvider(std::move(inner_)); }  // destroys the spy
+
+  void MessageBox(const std::string& text) override {
+    onBox_(text);
+    inner_->MessageBox(text);
+  }
+  std::optional<fw::FolderItem> OpenFile(const std::string& type) override { return inner_->OpenFile(type); }
+  std::optional<fw::FolderItem> SaveFile(const std::string& type, const std::string& name) override {
+    return inner_->SaveFile(type, name);
+  }
+
+ private:
+  std::function<void(const std::string&)> onBox_;
+  std::unique_ptr<fw::DialogProvider> inner_;
+};
