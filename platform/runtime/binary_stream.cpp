@@ -63,7 +63,7 @@ class FileBinaryStream final : public BinaryStream {
       std::memcpy(buf_.get() + o, &bits, 4);
       MarkWritten(o, o + 4);
     } else {
-      WriteBytes(&bits, 4);
+      WriteOutside(bits);
     }
   }
 
@@ -150,6 +150,9 @@ class FileBinaryStream final : public BinaryStream {
     size_ = std::max(size_, pos_);
   }
 
+  // Kept out of line so the per-value path stays small.
+  [[gnu::noinline]] void WriteOutside(uint32_t bits) { WriteBytes(&bits, 4); }
+
   void FlushWindow() {
     if (dirtyHi_ > dirtyLo_ && fd_ >= 0) {
       if (!detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_)))
@@ -160,7 +163,7 @@ class FileBinaryStream final : public BinaryStream {
   }
 
   // Reads across windows; stops at the end of the file and then sets EOF.
-  size_t ReadSlow(void* dst, size_t n) {
+  [[gnu::noinline]] size_t ReadSlow(void* dst, size_t n) {
     auto p = static_cast<unsigned char*>(dst);
     size_t done = 0;
     while (done < n) {

@@ -57,7 +57,9 @@ const MaskPlan& PlanFor(std::string_view mask, MaskPlan& scratch) {
   thread_local size_t len = 0;
   thread_local MaskPlan plan;
   if (mask.size() > kCachedMask) return scratch = Parse(mask);
-  if (len != mask.size() || std::memcmp(text, mask.data(), len) != 0) {
+  bool same = len == mask.size();
+  for (size_t i = 0; same && i < len; ++i) same = text[i] == mask[i];  // masks are short: no call
+  if (!same) {
     plan = Parse(mask);
     std::memcpy(text, mask.data(), mask.size());
     len = mask.size();
