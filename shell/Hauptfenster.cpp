@@ -3,17 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/ZEM2_Erfassen.h"
 #include "evaluation/ZEM2_Auswerten.h"
 #include "fileformer/File_Checker.h"
 #include "shell/ContPan.h"
 #include "shell/Module1.h"
-
-#if __has_include("acquisition/ZEM2_Erfassen.h")
-#include "acquisition/ZEM2_Erfassen.h"
-#define VEK_HAVE_ERFASSEN 1
-#else
-#define VEK_HAVE_ERFASSEN 0
-#endif
 
 namespace {
 
@@ -90,9 +84,7 @@ void Hauptfenster::PbAuswerten_Action() {
 
 void Hauptfenster::PbErfassen_Action() {
   Module1::PutInLog("Mess-Erfassung gestartet.");
-#if VEK_HAVE_ERFASSEN
   ZEM2_Erfassen::Get().ShowModal();
-#endif
 }
 
 void Hauptfenster::PbKonfig_Action() {
@@ -108,15 +100,12 @@ void Hauptfenster::PbEnde_Action() {
     for (int i = 0; i < fw::WindowCount(); ++i)
       if (fw::Window* w = fw::WindowAt(i)) titles.push_back(w->Title());
     for (const std::string& title : titles) {
-      if (title == "ZEM-2 Messdaten Erfassung") {
-#if VEK_HAVE_ERFASSEN
+      if (title == "ZEM-2 Messdaten Erfassung")
         CloseOpenInstance<ZEM2_Erfassen>();
-#endif
-      } else if (title == "ZEM-2 Messdaten Auswertung") {
+      else if (title == "ZEM-2 Messdaten Auswertung")
         CloseOpenInstance<ZEM2_Auswerten>();
-      } else if (title == "Controll Panell") {
+      else if (title == "Controll Panell")
         CloseOpenInstance<ContPan>();
-      }
     }
   }
   // Its closing shows this window again, which is still open here.
