@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  fw::detail::QuietOffscreenMessages();
   QApplication app(argc, argv);
   fw::detail::EnsureQtApp();
   benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/gui/dialogs.h"
@@ -100,6 +101,15 @@ QString ToQt(const std::string& s) {
     i += len;
   }
   return out;
+}
+
+void QuietOffscreenMessages() {
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtDebugMsg || type == QtInfoMsg || msg.startsWith(QLatin1String("This plugin does not support")) ||
+        msg.startsWith(QLatin1String("QStandardPaths:")))
+      return;
+    std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+  });
 }
 
 std::string FromQt(const QString& s) { return s.toUtf8().toStdString(); }

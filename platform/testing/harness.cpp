@@ -203,11 +203,12 @@ void Harness::Pump() {
 bool Harness::PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
   QElapsedTimer clock;
   clock.start();
-  QTimer wake;  // keeps the wait short when no event comes
-  wake.start(2);
+  QTimer wake;  // bounds each wait when no event comes (and the timeout)
+  wake.start(5);
   while (!cond()) {
     if (clock.elapsed() > timeoutMs) return cond();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    // Blocks until an event arrives: waiting costs no CPU.
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     VEK_RUN_PENDING_THREADS();
     detail::CollectRetiredWindows();
   }

@@ -23,6 +23,9 @@ namespace fw::detail {
 void EnsureQtApp();
 // DejaVu Sans, 12 px: the one font of drawing surfaces and controls.
 QFont SystemFont();
+// Drops the offscreen platform's notes on every window operation it cannot
+// do (tests and benchmarks).
+void QuietOffscreenMessages();
 
 QString ToQt(const std::string& utf8);  // invalid UTF-8 bytes shown as Latin-1
 std::string FromQt(const QString& s);
