@@ -31,7 +31,8 @@ std::function<void(Window&)> modalHook;
 bool testMode = false;
 
 void PostCollect() {
-  if (collectPosted || retired.empty() || !QCoreApplication::instance()) return;
+  // Tests destroy closed windows only when they pump explicitly.
+  if (collectPosted || retired.empty() || testMode || !QCoreApplication::instance()) return;
   collectPosted = true;
   QTimer::singleShot(0, QCoreApplication::instance(), [] {
     collectPosted = false;

@@ -184,12 +184,10 @@ void Harness::SetNow(const Date& d) {
   S().baseMs = detail::VirtualNowMs();
 }
 
-void Harness::Advance(int ms) {
-  detail::AdvanceVirtualTime(ms, [] { VEK_RUN_PENDING_THREADS(); });
-  Pump();
-}
-
-void Harness::Pump() {
+namespace {
+// Posted events, thread starts and pending paints; closed windows stay until
+// an explicit Pump, so a test may still ask a window it just closed.
+void RunPending() {
   for (int round = 0; round < 3; ++round) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -197,6 +195,16 @@ void Harness::Pump() {
     for (Window* w : std::vector<Window*>(detail::OpenWindows()))
       if (w->IsVisible()) detail::PaintPendingCanvases(*w);
   }
+}
+}  // namespace
+
+void Harness::Advance(int ms) {
+  detail::AdvanceVirtualTime(ms, [] { VEK_RUN_PENDING_THREADS(); });
+  RunPending();
+}
+
+void Harness::Pump() {
+  RunPending();
   detail::CollectRetiredWindows();
 }
 
@@ -210,7 +218,6 @@ bool Harness::PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
     // Blocks until an event arrives: waiting costs no CPU.
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     VEK_RUN_PENDING_THREADS();
-    detail::CollectRetiredWindows();
   }
   return true;
 }
@@ -250,7 +257,7 @@ bool Harness::Reachable(const Control* c, std::string* why) const {
 void Harness::Click(PushButton* button) {
   VEK_REQUIRE_REACHABLE("Click", button);
   button->Press(1, 1);
-  Pump();
+  RunPending();
 }
 
 void Harness::MouseDown(Canvas* canvas, int x, int y) {
@@ -260,7 +267,7 @@ void Harness::MouseDown(Canvas* canvas, int x, int y) {
     return;
   }
   canvas->PressMouse(x, y);
-  Pump();
+  RunPending();
 }
 
 void Harness::Choose(PopupMenu* popup, int row) {
@@ -270,13 +277,13 @@ void Harness::Choose(PopupMenu* popup, int row) {
     return;
   }
   popup->Choose(row);
-  Pump();
+  RunPending();
 }
 
 void Harness::Drag(RangeControl* control, int value) {
   VEK_REQUIRE_REACHABLE("Drag", control);
   control->Drag(value);
-  Pump();
+  RunPending();
 }
 
 void Harness::Type(EditField* field, const std::string& text) {
@@ -300,7 +307,7 @@ void Harness::Type(EditField* field, const std::string& text) {
     field->TypeKey(key);
     i += len;
   }
-  Pump();
+  RunPending();
 }
 
 void Harness::Key(Control* control, const std::string& key) {
@@ -312,7 +319,7 @@ void Harness::Key(Control* control, const std::string& key) {
     detail::DispatchScope scope;
     QCoreApplication::sendEvent(control->Widget(), ev.get());
   }
-  Pump();
+  RunPending();
 }
 
 void Harness::PressEscape(Window& window) {
@@ -325,12 +332,12 @@ void Harness::PressEscape(Window& window) {
     return;
   }
   detail::PressCancelButton(window);
-  Pump();
+  RunPending();
 }
 
 void Harness::Menu(const std::string& itemName) {
   Application::Instance().DoMenuCommand(itemName);
-  Pump();
+  RunPending();
 }
 
 void Harness::CloseBox(Window& window) {
@@ -347,7 +354,7 @@ void Harness::CloseBox(Window& window) {
     return;
   }
   detail::Invoke([&] { window.Close(); });
-  Pump();
+  RunPending();
 }
 
 std::string Harness::ReadFile(const std::string& path) const {

@@ -26,6 +26,8 @@ class Harness : public ::testing::Test {
   void SetNow(const Date& d);                            // the virtual clock
   // --- time: advance the virtual clock, firing due timers in order and running
   // ready threads; Pump runs pending events, thread starts and retirements.
+  // Closed windows are destroyed only by Pump and TearDown (not by Advance or
+  // the user actions), so a test may still ask a window it just closed.
   void Advance(int ms);
   void Pump();
   // Processes real events (serial data) until cond holds or timeoutMs passes.

@@ -263,11 +263,16 @@ class Closer : public fw::Window {
 
 TEST_F(MenuTest, DeferredDestructionWhenAWindowClosesItself) {
   Closer::Destroyed() = 0;
-  Click(fw::ImplicitInstance<Closer>().quit);
+  auto& first = fw::ImplicitInstance<Closer>();
+  Click(first.quit);
+  EXPECT_FALSE(first.IsOpen());  // still there to be asked
+  EXPECT_EQ(Closer::Destroyed(), 0);
+  Pump();
   EXPECT_EQ(Closer::Destroyed(), 1);
   fw::ImplicitInstance<Closer>();
   Advance(100);
   EXPECT_EQ(fw::OpenInstance<Closer>(), nullptr);
+  Pump();
   EXPECT_EQ(Closer::Destroyed(), 2);
 }
 
