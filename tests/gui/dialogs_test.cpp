@@ -1,0 +1,68 @@
+// Scripted dialogs, file types and the menu bar's routing.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+
+#include "platform/testing/harness.h"
+
+namespace {
+
+using fw::testing::Harness;
+using DialogsTest = Harness;
+
+TEST_F(DialogsTest, BoxesAreRecordedAndDialogsAnsweredFromTheScript) {
+  fw::MsgBox("Keine Serieller Port vorhanden.");
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Keine Serieller Port vorhanden."}));
+  AnswerNextSaveDialog("MessdatenXX.vek");
+  AnswerNextOpenDialog(std::nullopt);
+  auto saved = fw::GetSaveFolderItem("any", "MessdatenXX.vek");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->AbsolutePath(), PathIn("MessdatenXX.vek"));
+  EXPECT_FALSE(fw::GetOpenFolderItem("myfiletype"));
+  ASSERT_EQ(DialogRequests().size(), 3u);
+  EXPECT_EQ(DialogRequests()[1].kind, "save");
+  EXPECT_EQ(DialogRequests()[1].suggestedName, "MessdatenXX.vek");
+  EXPECT_EQ(DialogRequests()[2].fileType, "myfiletype");
+  // A dialog nobody scripted fails the test and answers cancel.
+  std::optional<fw::FolderItem> r{fw::FolderItem("/x")};
+  EXPECT_NONFATAL_FAILURE(r = fw::GetOpenFolderItem("any"), "no answer queued");
+  EXPECT_FALSE(r);
+}
+
+TEST_F(DialogsTest, FileTypesByName) {
+  fw::RegisterFileType({"any", "", "????", "????"});
+  fw::RegisterFileType({"text/plain", "", "", ""});
+  ASSERT_NE(fw::FindFileType("any"), nullptr);
+  EXPECT_EQ(fw::FindFileType("any")->macCreator, "????");
+  EXPECT_EQ(fw::FindFileType("myfiletype"), nullptr);  // accepted by the dialogs all the same
+}
+
+class Plain : public fw::Window {};
+
+TEST_F(DialogsTest, TheMenuBarRoutesItsItemsThroughTheDispatch) {
+  std::vector<std::string> chosen;
+  for (const char* name : {"FileOpen", "HelpInfo", "OptionContol", "HelpManual"})
+    fw::Application::Instance().AddMenuHandler(name, [&chosen, name] {
+      chosen.push_back(name);
+      return false;
+    });
+  auto& w = fw::ImplicitInstance<Plain>();
+  auto* bar = static_cast<QMainWindow*>(w.Widget())->menuBar();
+  std::vector<QAction*> items;
+  for (QAction* menu : bar->actions())
+    for (QAction* a : menu->menu()->actions())
+      if (!a->isSeparator()) items.push_back(a);
+  ASSERT_EQ(items.size(), 5u);
+  for (QAction* a : items)
+    if (a->text() != QString::fromUtf8("Beenden")) a->trigger();
+  EXPECT_EQ(chosen.size(), 4u);
+  EXPECT_FALSE(fw::Application::Instance().QuitRequested());
+  for (QAction* a : items)
+    if (a->text() == QString::fromUtf8("Beenden")) a->trigger();
+  EXPECT_TRUE(fw::Application::Instance().QuitRequested());
+}
+
+}  // namespace
