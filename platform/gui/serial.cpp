@@ -13,7 +13,7 @@
 
 #include <QDeadlineTimer>
 
-#include "platform/gui/thread_internal.h"
+#include "platform/gui/internal/dispatch.h"
 
 namespace fw {
 
@@ -81,6 +81,7 @@ struct SerialControl::Impl {
   int busy = 0;             // calls into the port in progress
   bool inHandler = false;   // DataAvailable is running
   bool again = false;       // more bytes came while it ran
+  qint64 taken = 0;         // bytes ReadAll answered during the handler
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   // A port must not be deleted from inside one of its own signals.
@@ -148,11 +149,18 @@ bool SerialControl::Open() {
     }
     impl->inHandler = true;
     ++impl->busy;
-    do {
+    for (;;) {
       impl->again = false;
-      if (DataAvailable) detail::CallReportingErrors(DataAvailable);
+      const qint64 waiting = impl->port->bytesAvailable();
+      impl->taken = 0;
+      detail::Raise(DataAvailable);
       if (!*alive) return;
-    } while (impl->again && impl->port && impl->port->bytesAvailable() > 0);
+      // Qt does not emit readyRead inside its own emission, so bytes that came
+      // while the handler ran (a nested event loop, Flush) show only here.
+      if (!impl->port) break;
+      const bool more = impl->again || impl->port->bytesAvailable() > waiting - impl->taken;
+      if (!more || impl->port->bytesAvailable() == 0) break;
+    }
     --impl->busy;
     impl->inHandler = false;
   });
@@ -161,7 +169,7 @@ bool SerialControl::Open() {
     if (!impl->port) return;
     ++impl->busy;
     impl->DropPort();
-    if (Lost) detail::CallReportingErrors(Lost);
+    detail::Raise(Lost);
     if (*alive) --impl->busy;
   });
   return true;
@@ -199,6 +207,7 @@ void SerialControl::Close() { impl_->DropPort(); }
 std::string SerialControl::ReadAll() {
   if (!impl_->port) return {};
   const QByteArray data = impl_->port->readAll();
+  impl_->taken += data.size();
   return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 

@@ -1,5 +1,4 @@
-// Cooperative threads: stackful fibers (ucontext) that all run on the GUI
-// thread. Only the main stack runs the Qt event loop and nested event loops;
+// Cooperative threads: stackful fibers that all run on the GUI thread. Only the main stack runs the Qt event loop and nested event loops;
 // a fiber switches back to the main stack at its yields and for modal work.
 #include "platform/gui/thread.h"
 
@@ -13,13 +12,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/gui/dialogs.h"
+#include "platform/gui/internal/core.h"
+#include "platform/gui/internal/dispatch.h"
 #include "platform/gui/thread_internal.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/date.h"
@@ -33,6 +34,47 @@
 #endif
 #if defined(FW_ASAN_FIBERS)
 #include <sanitizer/common_interface_defs.h>
+#endif
+
+// Stack switching. glibc's swapcontext saves and restores the signal mask
+// with a system call at every switch, which costs more than a yield may; on
+// x86-64 a few instructions save the callee-saved registers and swap stack
+// pointers instead. Elsewhere ucontext does the work.
+#if defined(__x86_64__) && defined(__linux__)
+#define FW_FAST_SWITCH 1
+extern "C" void fw_switch_stack(void** saveSp, void* loadSp);
+asm(R"(
+  .text
+  .globl fw_switch_stack
+  .type fw_switch_stack,@function
+fw_switch_stack:
+  .cfi_startproc
+  pushq %rbp
+  pushq %rbx
+  pushq %r12
+  pushq %r13
+  pushq %r14
+  pushq %r15
+  subq $16, %rsp
+  stmxcsr 8(%rsp)
+  fnstcw 12(%rsp)
+  movq %rsp, (%rdi)
+  movq %rsi, %rsp
+  ldmxcsr 8(%rsp)
+  fldcw 12(%rsp)
+  addq $16, %rsp
+  popq %r15
+  popq %r14
+  popq %r13
+  popq %r12
+  popq %rbx
+  popq %rbp
+  ret
+  .cfi_endproc
+  .size fw_switch_stack,.-fw_switch_stack
+  .section .note.GNU-stack,"",@progbits
+  .text
+)");
 #endif
 
 namespace fw {
@@ -69,8 +111,13 @@ struct Thread::Fiber {
   bool cancel = false;
   bool orphan = false;  // its Thread object is gone; free it when it ends
   uint64_t round = 0;   // the scheduler round it is due in
+#if defined(FW_FAST_SWITCH)
+  void* sp = nullptr;        // the fiber's saved stack pointer
+  void* callerSp = nullptr;  // the main stack's, while the fiber runs
+#else
   ucontext_t context{};
   ucontext_t* caller = nullptr;
+#endif
   void* mapping = nullptr;
   size_t mappingSize = 0;
   char* stackBottom = nullptr;
@@ -96,7 +143,7 @@ struct ThreadScheduler {
 
   static inline std::vector<Fiber*> fibers;  // in creation order
   static inline Fiber* current = nullptr;    // the fiber running now
-  static inline bool deterministic = false;
+  static inline int deterministicOverride = -1;  // -1: follow the virtual clock
   static inline bool posted = false;
   static inline uint64_t rounds = 0;
   static inline int64_t lastMainYield = INT64_MIN / 2;
@@ -120,7 +167,7 @@ struct ThreadScheduler {
   }
 
   static void StartSlice(Fiber* f) {
-    if (deterministic) {
+    if (Deterministic()) {
       f->interval = f->countdown = 1;
       return;
     }
@@ -142,8 +189,10 @@ struct ThreadScheduler {
 
   // Main stack -> fiber; returns when the fiber switches back.
   static void SwitchIn(Fiber* f) {
+#if !defined(FW_FAST_SWITCH)
     ucontext_t here;
     f->caller = &here;
+#endif
     f->state = State::Running;
     current = f;
     StartSlice(f);
@@ -152,7 +201,11 @@ struct ThreadScheduler {
     void* fake = nullptr;
     __sanitizer_start_switch_fiber(&fake, f->stackBottom, f->stackSize);
 #endif
+#if defined(FW_FAST_SWITCH)
+    fw_switch_stack(&f->callerSp, f->sp);
+#else
     swapcontext(&here, &f->context);
+#endif
 #if defined(FW_ASAN_FIBERS)
     __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif
@@ -165,7 +218,11 @@ struct ThreadScheduler {
 #if defined(FW_ASAN_FIBERS)
     __sanitizer_start_switch_fiber(&f->fakeStack, f->callerBottom, f->callerSize);
 #endif
+#if defined(FW_FAST_SWITCH)
+    fw_switch_stack(&f->sp, f->callerSp);
+#else
     swapcontext(&f->context, f->caller);
+#endif
 #if defined(FW_ASAN_FIBERS)
     __sanitizer_finish_switch_fiber(f->fakeStack, &f->callerBottom, &f->callerSize);
 #endif
@@ -186,36 +243,59 @@ struct ThreadScheduler {
 #if defined(FW_ASAN_FIBERS)
     __sanitizer_start_switch_fiber(nullptr, f->callerBottom, f->callerSize);
 #endif
+#if defined(FW_FAST_SWITCH)
+    fw_switch_stack(&f->sp, f->callerSp);
+#else
     setcontext(f->caller);
-    std::abort();  // setcontext does not return
+#endif
+    std::abort();  // never resumed: a new start builds a fresh stack frame
   }
 
-  static void PrepareStart(Fiber* f) {
+  static bool PrepareStart(Fiber* f) {
     if (!f->mapping) {
       const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
       const size_t size = kStackSize + page;
       void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-      if (p == MAP_FAILED) {
-        f->state = State::Idle;
-        throw std::bad_alloc();
-      }
+      if (p == MAP_FAILED) return false;
       mprotect(p, page, PROT_NONE);  // guard page below the stack
       f->mapping = p;
       f->mappingSize = size;
       f->stackBottom = static_cast<char*>(p) + page;
       f->stackSize = kStackSize;
     }
+#if defined(FW_FAST_SWITCH)
+    // The frame fw_switch_stack pops: MXCSR and x87 control word, r15..r12,
+    // rbx, rbp, then Entry as the return address above a null one, so Entry
+    // starts with the stack aligned as after a call.
+    auto top = reinterpret_cast<uintptr_t>(f->stackBottom + f->stackSize) & ~uintptr_t{15};
+    auto* frame = reinterpret_cast<uint64_t*>(top) - 10;
+    std::memset(frame, 0, 10 * sizeof(uint64_t));
+    uint32_t mxcsr;
+    uint16_t fpucw;
+    asm volatile("stmxcsr %0" : "=m"(mxcsr));
+    asm volatile("fnstcw %0" : "=m"(fpucw));
+    std::memcpy(reinterpret_cast<char*>(frame) + 8, &mxcsr, 4);
+    std::memcpy(reinterpret_cast<char*>(frame) + 12, &fpucw, 2);
+    frame[8] = reinterpret_cast<uint64_t>(&ThreadScheduler::Entry);
+    f->sp = frame;
+#else
     getcontext(&f->context);
     f->context.uc_stack.ss_sp = f->stackBottom;
     f->context.uc_stack.ss_size = f->stackSize;
     f->context.uc_link = nullptr;
     makecontext(&f->context, &ThreadScheduler::Entry, 0);
+#endif
     f->eh = EhGlobals{nullptr, 0};
+    return true;
   }
 
   // Resumes f until it yields, ends, or asks for its main-stack call again.
   static void Resume(Fiber* f) {
-    if (f->state == State::Pending) PrepareStart(f);
+    if (f->state == State::Pending && !PrepareStart(f)) {
+      f->state = State::Idle;
+      detail::ReportEscapedError("no memory for a thread's stack");
+      return;
+    }
     for (;;) {
       SwitchIn(f);
       if (f->state != State::OnMain) break;
@@ -228,8 +308,13 @@ struct ThreadScheduler {
     if (f->state == State::Idle) {
       std::exception_ptr error = std::exchange(f->error, nullptr);
       if (f->orphan) Destroy(f);
-      if (error) std::rethrow_exception(error);
+      if (error) detail::Invoke([&error] { std::rethrow_exception(error); });
     }
+  }
+
+  // Tests run with virtual time, and their threads then switch at every yield.
+  static bool Deterministic() {
+    return deterministicOverride >= 0 ? deterministicOverride == 1 : detail::VirtualTime();
   }
 
   static bool Registered(Fiber* f) { return std::find(fibers.begin(), fibers.end(), f) != fibers.end(); }
@@ -259,7 +344,7 @@ struct ThreadScheduler {
 
   // Production: ask the event loop for a turn that runs the threads.
   static void Post() {
-    if (deterministic || posted) return;
+    if (posted || Deterministic()) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     posted = true;
@@ -268,8 +353,8 @@ struct ThreadScheduler {
 
   static void EventLoopTurn() {
     posted = false;
-    if (deterministic) return;
-    detail::CallReportingErrors([] { RunRound(); });
+    if (Deterministic()) return;
+    RunRound();
     if (AnyDue()) Post();
   }
 
@@ -278,7 +363,7 @@ struct ThreadScheduler {
       if (std::uncaught_exceptions() > 0) return;  // already unwinding
       throw CancelUnwind{};
     }
-    if (!deterministic && !SliceUsedUp(f)) return;
+    if (!Deterministic() && !SliceUsedUp(f)) return;
     f->state = State::Ready;
     Post();
     SwitchOut(f);
@@ -286,7 +371,7 @@ struct ThreadScheduler {
   }
 
   static void YieldOnMain() {
-    if (!deterministic) {
+    if (!Deterministic()) {
       const int64_t now = MonotonicMs();
       if (now - lastMainYield < kSliceMs) return;
       lastMainYield = now;
@@ -402,43 +487,13 @@ void RunOnMainStack(const std::function<void()>& fn) {
 
 namespace detail {
 
-namespace {
-std::function<void(const std::string&)>& EscapedErrorHandler() {
-  static std::function<void(const std::string&)> handler;
-  return handler;
-}
-}  // namespace
-
-void SetEscapedErrorHandler(std::function<void(const std::string&)> handler) {
-  EscapedErrorHandler() = std::move(handler);
-}
-
-void ReportEscapedError(const std::string& what) {
-  if (EscapedErrorHandler()) {
-    EscapedErrorHandler()(what);
-    return;
-  }
-  MsgBox("Fehler: " + what);
-  std::exit(1);
-}
-
-void CallReportingErrors(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    ReportEscapedError(e.what());
-  } catch (...) {
-    ReportEscapedError("unbekannte Ausnahme");
-  }
-}
-
 bool RunPendingThreads() { return ThreadScheduler::RunRound(); }
 bool ThreadsPending() { return ThreadScheduler::AnyDue(); }
-void SetDeterministicThreads(bool on) {
-  ThreadScheduler::deterministic = on;
-  if (!on && ThreadScheduler::AnyDue()) ThreadScheduler::Post();
+void SetDeterministicThreads(std::optional<bool> on) {
+  ThreadScheduler::deterministicOverride = on ? (*on ? 1 : 0) : -1;
+  if (ThreadScheduler::AnyDue()) ThreadScheduler::Post();
 }
-bool DeterministicThreads() { return ThreadScheduler::deterministic; }
+bool DeterministicThreads() { return ThreadScheduler::Deterministic(); }
 void ForgetThreadOwner(Thread* thread) { ThreadScheduler::Forget(thread); }
 
 }  // namespace detail
