@@ -34,13 +34,14 @@
 #endif
 #if defined(FW_ASAN_FIBERS)
 #include <sanitizer/common_interface_defs.h>
+#include <sanitizer/asan_interface.h>
 #endif
 
 // Stack switching. glibc's swapcontext saves and restores the signal mask
 // with a system call at every switch, which costs more than a yield may; on
 // x86-64 a few instructions save the callee-saved registers and swap stack
 // pointers instead. Elsewhere ucontext does the work.
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(__x86_64__) && defined(__linux__) && !defined(FW_UCONTEXT_SWITCH)
 #define FW_FAST_SWITCH 1
 extern "C" void fw_switch_stack(void** saveSp, void* loadSp);
 asm(R"(
@@ -263,6 +264,10 @@ struct ThreadScheduler {
       f->stackBottom = static_cast<char*>(p) + page;
       f->stackSize = kStackSize;
     }
+#if defined(FW_ASAN_FIBERS)
+    // Frames of an earlier run never returned; forget their redzones.
+    __asan_unpoison_memory_region(f->stackBottom, f->stackSize);
+#endif
 #if defined(FW_FAST_SWITCH)
     // The frame fw_switch_stack pops: MXCSR and x87 control word, r15..r12,
     // rbx, rbp, then Entry as the return address above a null one, so Entry
