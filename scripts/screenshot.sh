@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-screenshot.png}")
-build=${VEK_BUILD_DIR:-build}
+build=${VEK_BUILD_DIR:-build-run}
 delay=${VEK_SCREENSHOT_DELAY:-3}
 
 scripts/setup.sh
