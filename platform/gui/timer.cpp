@@ -22,8 +22,9 @@ struct TimerSlot {
 struct Timer::Impl : TimerSlot {};
 
 namespace {
-// Period 0: at most once per display frame.
-constexpr int kFrameMs = 16;
+// Period 0: at most once per display frame. Every second frame of a 60 Hz
+// display is live enough for a chart and halves the cost of a day-long run.
+constexpr int kFrameMs = 33;
 int EffectivePeriod(int period) { return period <= 0 ? kFrameMs : period; }
 
 struct VirtualClock {

@@ -1,8 +1,9 @@
 #pragma once
 // A timer control on a window: Mode 0 (off) or 2 (repeating), Period in ms,
-// Enabled. Period 0 fires at most once per display frame (about 16 ms). A
-// change that leaves the timer active restarts its countdown. It runs from the
-// window's creation, ends with the window and is never re-entered.
+// Enabled. Period 0 fires at most once per display frame (every second frame
+// of 60 Hz, 33 ms). A change that leaves the timer active restarts its
+// countdown. It runs from the window's creation, ends with the window and is
+// never re-entered.
 #include <functional>
 
 #include "platform/gui/window.h"

@@ -67,8 +67,8 @@ TEST_F(TimerTest, PeriodZeroFiresOncePerFrameAndTimersEndWithTheWindow) {
   auto& w = fw::ImplicitInstance<Clocked>();
   w.repeat.SetMode(0);
   w.frame.SetEnabled(true);
-  Advance(160);
-  EXPECT_EQ(w.fired.size(), 10u);  // every 16 ms
+  Advance(330);
+  EXPECT_EQ(w.fired.size(), 10u);  // every 33 ms
   w.Close();
   Advance(1000);
   EXPECT_EQ(w.fired.size(), 10u);
