@@ -8,14 +8,7 @@
 
 #include "platform/gui/internal/core.h"
 
-// Boxes asked for on a cooperative thread run on the main stack, which alone
-// runs nested event loops.
-#if __has_include("platform/gui/thread_internal.h")
 #include "platform/gui/thread.h"
-#define VEK_ON_MAIN_STACK(body) ::fw::RunOnMainStack([&] { body; })
-#else
-#define VEK_ON_MAIN_STACK(body) body
-#endif
 
 namespace fw {
 
@@ -88,17 +81,19 @@ DialogProvider& Dialogs() {
   return *Current();
 }
 
-void MsgBox(const std::string& text) { VEK_ON_MAIN_STACK(Dialogs().MessageBox(text)); }
+// Boxes asked for on a cooperative thread run on the main stack, which alone
+// runs nested event loops.
+void MsgBox(const std::string& text) { RunOnMainStack([&] { Dialogs().MessageBox(text); }); }
 
 std::optional<FolderItem> GetOpenFolderItem(const std::string& fileType) {
   std::optional<FolderItem> result;
-  VEK_ON_MAIN_STACK(result = Dialogs().OpenFile(fileType));
+  RunOnMainStack([&] { result = Dialogs().OpenFile(fileType); });
   return result;
 }
 
 std::optional<FolderItem> GetSaveFolderItem(const std::string& fileType, const std::string& suggestedName) {
   std::optional<FolderItem> result;
-  VEK_ON_MAIN_STACK(result = Dialogs().SaveFile(fileType, suggestedName));
+  RunOnMainStack([&] { result = Dialogs().SaveFile(fileType, suggestedName); });
   return result;
 }
 

@@ -14,14 +14,9 @@
 #include "platform/gui/internal/widgets.h"
 #include "platform/gui/timer.h"
 
-// The cooperative threads and serial controls live in their own files; until
-// they are there a window has none to end.
-#if __has_include("platform/gui/thread_internal.h")
-#define VEK_HAVE_THREADS 1
 #include "platform/gui/serial.h"
 #include "platform/gui/thread.h"
 #include "platform/gui/thread_internal.h"
-#endif
 
 namespace fw {
 
@@ -152,9 +147,7 @@ Window::~Window() {
   auto& modals = detail::ModalWindows();
   modals.erase(std::remove(modals.begin(), modals.end(), this), modals.end());
   if (modalLoop_) modalLoop_->loop.quit();
-#ifdef VEK_HAVE_THREADS
   for (Thread* t : std::vector<Thread*>(threads_)) detail::ForgetThreadOwner(t);
-#endif
   controls_.clear();
   static_cast<detail::WindowWidget*>(widget_)->owner = nullptr;
   delete widget_;
@@ -221,10 +214,8 @@ void Window::Close() {
     detail::Invoke([this] { Event_Close(); });
     for (const auto& c : controls_) detail::Raise(c->Close);
     for (Timer* t : std::vector<Timer*>(timers_)) t->Stop();
-#ifdef VEK_HAVE_THREADS
     for (Thread* t : std::vector<Thread*>(threads_)) t->Kill();
     for (SerialControl* s : std::vector<SerialControl*>(serials_)) s->Close();
-#endif
     detail::UnregisterOpenWindow(this);
     widget_->hide();
     if (modalLoop_) modalLoop_->loop.quit();

@@ -18,15 +18,7 @@
 #include "platform/gui/internal/core.h"
 #include "platform/gui/internal/keys.h"
 
-// Thread starts are run by the cooperative scheduler (its own file).
-#if __has_include("platform/gui/thread_internal.h")
 #include "platform/gui/thread_internal.h"
-#define VEK_RUN_PENDING_THREADS() ::fw::detail::RunPendingThreads()
-#define VEK_DETERMINISTIC_THREADS(on) ::fw::detail::SetDeterministicThreads(on)
-#else
-#define VEK_DETERMINISTIC_THREADS(on) ((void)0)
-#define VEK_RUN_PENDING_THREADS() ((void)0)
-#endif
 
 namespace fw::testing {
 
@@ -131,7 +123,7 @@ void Harness::SetUp() {
   setenv("VEKPLOT_SERIAL_PORTS", "", 1);
   detail::EnsureQtApp();
   detail::SetVirtualTime(true);
-  VEK_DETERMINISTIC_THREADS(true);
+  detail::SetDeterministicThreads(true);
   SetNow(Date{2024, 1, 15, 10, 0, 0});
   SetClock([] { return VirtualDate(); });
   SetDialogProvider(std::make_unique<TestDialogs>());
@@ -155,7 +147,7 @@ void Harness::TearDown() {
   SetDialogProvider(nullptr);
   SetClock(nullptr);
   detail::SetVirtualTime(false);
-  VEK_DETERMINISTIC_THREADS(false);
+  detail::SetDeterministicThreads(false);
   s.app.reset();
   unsetenv("VEKPLOT_DIR");
   unsetenv("VEKPLOT_SERIAL_PORTS");
@@ -191,7 +183,7 @@ void RunPending() {
   for (int round = 0; round < 3; ++round) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    VEK_RUN_PENDING_THREADS();
+    detail::RunPendingThreads();
     for (Window* w : std::vector<Window*>(detail::OpenWindows()))
       if (w->IsVisible()) detail::PaintPendingCanvases(*w);
   }
@@ -199,7 +191,7 @@ void RunPending() {
 }  // namespace
 
 void Harness::Advance(int ms) {
-  detail::AdvanceVirtualTime(ms, [] { VEK_RUN_PENDING_THREADS(); });
+  detail::AdvanceVirtualTime(ms, [] { detail::RunPendingThreads(); });
   RunPending();
 }
 
@@ -217,7 +209,7 @@ bool Harness::PumpUntil(const std::function<bool()>& cond, int timeoutMs) {
     if (clock.elapsed() > timeoutMs) return cond();
     // Blocks until an event arrives: waiting costs no CPU.
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    VEK_RUN_PENDING_THREADS();
+    detail::RunPendingThreads();
   }
   return true;
 }
