@@ -20,6 +20,9 @@ namespace fw {
 namespace {
 
 constexpr size_t kWindow = 64 * 1024;
+// Far beyond what any file system holds, and far enough below INT64_MAX that
+// a position plus a window or a write never overflows.
+constexpr int64_t kMaxPosition = int64_t{1} << 62;
 
 uint32_t ToLittle(uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) return v;
@@ -34,7 +37,7 @@ class FileBinaryStream final : public BinaryStream {
 
   int64_t Position() const override { return pos_; }
   void SetPosition(int64_t pos) override {
-    pos_ = pos < 0 ? 0 : pos;
+    pos_ = std::clamp<int64_t>(pos, 0, kMaxPosition);
     eof_ = false;
   }
   int64_t Length() const override {
@@ -155,8 +158,12 @@ class FileBinaryStream final : public BinaryStream {
 
   void FlushWindow() {
     if (dirtyHi_ > dirtyLo_ && fd_ >= 0) {
-      if (!detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_)))
+      if (!detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_))) {
+        // What did not reach the file must not be read back as if it had.
         writeError_ = true;
+        len_ = 0;
+        size_ = detail::FileSize(fd_);
+      }
     }
     dirtyLo_ = kWindow;
     dirtyHi_ = 0;

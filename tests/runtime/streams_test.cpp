@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -86,6 +87,35 @@ TEST_F(Streams, PastTheEndReads) {
   auto p = FolderItem(Path("pstr")).OpenAsBinaryFile(false);
   EXPECT_EQ(p->ReadPString(), "");
   EXPECT_TRUE(p->EndOfFile());
+}
+
+// Positions far beyond any file: reads answer EOF, writes report an error,
+// and no offset arithmetic overflows.
+TEST_F(Streams, HugePositions) {
+  auto s = FolderItem(Path("huge")).CreateBinaryFile();
+  ASSERT_NE(s, nullptr);
+  s->WriteSingle(2.0f);
+  for (const int64_t pos : {INT64_MAX, INT64_MAX - 2, INT64_MAX - 70000, int64_t{1} << 62}) {
+    s->SetPosition(pos);
+    EXPECT_EQ(s->ReadSingle(), 0.0f) << pos;
+    EXPECT_TRUE(s->EndOfFile()) << pos;
+    EXPECT_EQ(s->ReadPString(), "") << pos;
+    s->SetPosition(pos);
+    s->WriteSingle(1.0f);
+    s->WritePString("abc");
+    EXPECT_GE(s->Position(), 0) << pos;
+    EXPECT_FALSE(s->Flush()) << pos;
+    // What failed to reach the file is not read back.
+    s->SetPosition(pos);
+    EXPECT_EQ(s->ReadSingle(), 0.0f) << pos;
+    EXPECT_TRUE(s->EndOfFile()) << pos;
+  }
+  EXPECT_EQ(s->Length(), 4);
+  EXPECT_TRUE(s->WriteError());
+  s->SetPosition(0);
+  EXPECT_EQ(s->ReadSingle(), 2.0f);  // the file itself is untouched
+  EXPECT_FALSE(s->Close());
+  EXPECT_EQ(FileBytes(Path("huge")), std::string("\0\0\0\x40", 4));
 }
 
 TEST_F(Streams, PStringCutAtCharacterBoundary) {
