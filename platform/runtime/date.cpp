@@ -17,17 +17,21 @@ Date SystemNow() {
   const std::time_t t = std::time(nullptr);
   std::tm lt{};
   localtime_r(&t, &lt);
-  Date d;
-  d.Year = lt.tm_year + 1900;
-  d.Month = lt.tm_mon + 1;
-  d.Day = lt.tm_mday;
-  d.Hour = lt.tm_hour;
-  d.Minute = lt.tm_min;
-  d.Second = lt.tm_sec;
-  return d;
+  return DateFromTm(lt);
 }
 
 }  // namespace
+
+Date DateFromTm(const std::tm& tm) {
+  Date d;
+  d.Year = tm.tm_year + 1900;
+  d.Month = tm.tm_mon + 1;
+  d.Day = tm.tm_mday;
+  d.Hour = tm.tm_hour;
+  d.Minute = tm.tm_min;
+  d.Second = tm.tm_sec;
+  return d;
+}
 
 Date Date::Now() {
   const ClockFunction& clock = CurrentClock();

@@ -2,6 +2,7 @@
 // The current local date and time, from a clock that tests can replace.
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,10 @@ struct Date {
   // "YYYY-MM-DD HH:MM:SS", the form of log entries.
   std::string LogText() const;
 };
+
+// The fields of a broken-down time (from localtime_r, or gmtime_r for a
+// virtual clock).
+Date DateFromTm(const std::tm& tm);
 
 // The clock Date::Now reads: a function answering local broken-down time.
 // Tests install a fixed or virtual clock; nullptr restores the system clock.

@@ -93,14 +93,7 @@ Date VirtualDate() {
   std::time_t t = S().base + static_cast<std::time_t>((detail::VirtualNowMs() - S().baseMs) / 1000);
   std::tm tm{};
   gmtime_r(&t, &tm);
-  Date d;
-  d.Year = tm.tm_year + 1900;
-  d.Month = tm.tm_mon + 1;
-  d.Day = tm.tm_mday;
-  d.Hour = tm.tm_hour;
-  d.Minute = tm.tm_min;
-  d.Second = tm.tm_sec;
-  return d;
+  return DateFromTm(tm);
 }
 
 void Refuse(const char* action, const Control* c, const std::string& why) {
