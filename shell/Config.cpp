@@ -18,14 +18,11 @@ String JoinLines(const std::vector<String>& lines) {
   return text;
 }
 
-// A value written between "=" and "*" must not end its entry early nor start
-// another: it is cut at its first "*" and loses every "$". Reading it back
-// then gives exactly this text (less the blanks at its edges, as always).
-String EntryValue(const String& value) {
-  String safe = value.substr(0, value.find('*'));
-  std::erase(safe, '$');
-  return safe;
-}
+// A value written between "=" and "*" must not end its entry early: it is cut
+// at its first "*". A "$" before that "*" lies inside the entry, where the
+// reader never looks for one, so it stays (a record may well start with "$").
+// Reading the value back gives exactly this text (less its edge blanks).
+String EntryValue(const String& value) { return value.substr(0, value.find('*')); }
 
 // The page length the reader accepts; a session value outside it (a short
 // measurement lowers it) would make the next start discard the whole file.

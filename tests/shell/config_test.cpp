@@ -266,10 +266,10 @@ TEST_F(Config, WriteThenReadRoundTrip) {
   SprachID = -1;
   GL_Baud_Raten = INT32_MIN;
   GL_Bits = -7;
-  Satz_Start = "a b";
+  Satz_Start = "$ a b";  // "$" starts the records of some meters
   Satz_Stop = "x*$SprachID=3*";  // would otherwise inject a language
   Feld_Trenn = " ";
-  Pos_inSatz = "$GL_Bits=3";
+  Pos_inSatz = "$GL_Bits=3";  // inside its own entry: read as the value
   Feld_Anzahl = "1$2*";
   WriteFileAktParam();
 
@@ -284,11 +284,11 @@ TEST_F(Config, WriteThenReadRoundTrip) {
   EXPECT_EQ(GL_Parity, 1);
   EXPECT_EQ(GL_Stop, 2);
   EXPECT_EQ(SerialPortId, -1);
-  EXPECT_EQ(Satz_Start, "a b");
+  EXPECT_EQ(Satz_Start, "$ a b");
   EXPECT_EQ(Satz_Stop, "x");
   EXPECT_EQ(Feld_Trenn, "");  // a lone blank is trimmed away
-  EXPECT_EQ(Pos_inSatz, "GL_Bits=3");
-  EXPECT_EQ(Feld_Anzahl, "12");
+  EXPECT_EQ(Pos_inSatz, "$GL_Bits=3");
+  EXPECT_EQ(Feld_Anzahl, "1$2");
 }
 
 }  // namespace
