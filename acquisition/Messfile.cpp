@@ -192,13 +192,17 @@ bool MessfileWriter::Finish(std::string_view headerText, std::span<const int32_t
   if (finished_) return false;
   finished_ = true;
   const int64_t end = DataEnd();
+  // The table first: on a disk that fills up now, the placeholder at offset 0
+  // stays and the file remains the readable unfinished file of its values,
+  // instead of a data end whose table is missing.
+  stream_->SetPosition(end);
+  stream_->WriteSingle(static_cast<float>(entries.size()));
+  for (int32_t e : entries) stream_->WriteSingle(static_cast<float>(e));
+  if (!stream_->Flush()) return false;
   stream_->SetPosition(0);
   stream_->WriteSingle(static_cast<float>(end));
   // Only length byte and text: the filler behind a shorter text stays.
   stream_->WritePString(CutHeaderText(headerText));
-  stream_->SetPosition(end);
-  stream_->WriteSingle(static_cast<float>(entries.size()));
-  for (int32_t e : entries) stream_->WriteSingle(static_cast<float>(e));
   return stream_->Flush();
 }
 

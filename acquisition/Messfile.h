@@ -80,10 +80,11 @@ class MessfileWriter {
   int64_t DataEnd() const { return kValueAreaStart + 4 * count_; }
   bool WriteError() const { return stream_->WriteError(); }
 
-  // E at offset 0, the header text at offset 4 (cut to 59 bytes; the filler
-  // behind a shorter text stays), then N and the entries at E; flushed. The
-  // one-entry form is a measurement run's table {64}. False when any write
-  // of the file failed. The caller closes the stream.
+  // N and the entries at E, flushed; only then E at offset 0 and the header
+  // text at offset 4 (cut to 59 bytes; the filler behind a shorter text
+  // stays), flushed. A table that fails to reach the disk leaves offset 0
+  // untouched. The one-entry form is a measurement run's table {64}. False
+  // when any write of the file failed. The caller closes the stream.
   bool Finish(std::string_view headerText, std::span<const int32_t> entries);
   bool Finish(std::string_view headerText);
 

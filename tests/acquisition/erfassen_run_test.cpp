@@ -88,7 +88,8 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_EQ(Module1::F_Kopf, kHeader0907);
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, expected));
   EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
-  EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!\r\n"));
+  // The text ends with CR LF itself, so an empty line follows the entry.
+  EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!\r\n\r\n"));
   EXPECT_TRUE(LogHas("Messfile geschlossen."));
   EXPECT_TRUE(LogHas("Messauswertung beendet."));
   EXPECT_TRUE(MessageBoxes().empty());
@@ -253,6 +254,28 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_FALSE(LogHas("Messfile geschlossen."));
   EXPECT_TRUE(LogHas("Messauswertung beendet."));
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
+}
+
+// The disk fills exactly when the values are in: the table behind them can't
+// be written, and the file must stay the unfinished file of its values rather
+// than claim a data end whose table is missing.
+TEST_F(ErfassenRunTest, DiskFullAtStopKeepsTheValuesReadable) {
+  W& w = StartRun();
+  std::vector<float> values;
+  std::string lines;
+  for (int i = 0; i < 500; ++i) {
+    lines += std::to_string(i) + " nT\r\n";
+    values.push_back(static_cast<float>(i));
+  }
+  {
+    const FileSizeLimit full(64 + 4 * 500);
+    for (size_t at = 0; at < lines.size(); at += 1000) meter.Send(lines.substr(at, 1000));
+    ASSERT_TRUE(WaitForValues(w, 500));
+    Click(w.SerielStop);
+  }
+  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+  EXPECT_FALSE(LogHas("Messfile geschlossen."));
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
 }
 
