@@ -78,6 +78,13 @@ TEST_F(AppTest, OtherHandlersDoNothingAndAnswerFalse) {
   WriteFile("picked.vek", "data");
   AnswerNextOpenDialog(PathIn("picked.vek"));
   EXPECT_FALSE(app()._FileOpen_Action());
+  int opened = 0;
+  for (const auto& request : DialogRequests())
+    if (request.kind == "open") {
+      ++opened;
+      EXPECT_EQ(request.fileType, "myfiletype");
+    }
+  EXPECT_EQ(opened, 2);
   EXPECT_FALSE(app()._HelpInfo_Action());
   EXPECT_FALSE(app()._HelpManual_Action());
   EXPECT_FALSE(app()._FileQuit_Action());

@@ -115,6 +115,23 @@ TEST_F(HauptfensterTest, EscapeOpensTheEvaluationModallyAfterItsLogLine) {
   EXPECT_TRUE(main.IsOpen());
 }
 
+TEST_F(HauptfensterTest, ConfigurationButtonLogsThenOpensThePanelModally) {
+  // Out of reach on screen, so its handler is called as the button would.
+  Hauptfenster& main = Hauptfenster::Get();
+  bool sawModal = false;
+  WhileModal([&](fw::Window& w) {
+    sawModal = true;
+    EXPECT_EQ(&w, fw::OpenInstance<ContPan>());
+    EXPECT_TRUE(w.IsModal());
+    EXPECT_EQ(Log().back(), "Konfiguration ist gestartet.");
+    CloseBox(w);
+  });
+  main.PbKonfig_Action();
+  EXPECT_TRUE(sawModal);
+  EXPECT_EQ(Log().back(), "Konfiguration ist gestartet.");  // the close box logs nothing
+  EXPECT_EQ(fw::OpenInstance<ContPan>(), nullptr);
+}
+
 TEST_F(HauptfensterTest, BeendenAloneLogsTheEndAndClosesOnlyTheMainWindow) {
   Hauptfenster& main = Hauptfenster::Get();
   Click(main.PbEnde);
