@@ -125,6 +125,24 @@ TEST_F(ErfassenRunTest, DeviceCommandsReachTheMeter) {
   EXPECT_TRUE(WaitForReceived("H\r\nx\r\n"));
 }
 
+// The slider takes the default page length before it is held to 11 .. 500.
+TEST_F(ErfassenRunTest, PageLengthHeldToItsLimitsAtStart) {
+  struct Case {
+    int32_t def, slider, length;
+  };
+  for (const Case& c : {Case{5, 5, 11}, Case{11, 11, 11}, Case{500, 500, 500}, Case{700, 500, 500}}) {
+    SCOPED_TRACE(c.def);
+    Module1::Messbuff_def = c.def;
+    W& w = StartRun("p" + std::to_string(c.def) + ".vek");
+    ASSERT_TRUE(w.MessMod);
+    EXPECT_EQ(w.Horiz->Value(), c.slider);
+    EXPECT_EQ(w.Messbuff_akt, c.length);
+    Click(w.SerielStop);
+    w.Close();
+    Pump();
+  }
+}
+
 TEST_F(ErfassenRunTest, CancelledDialogStartsNothing) {
   W& w = OpenWindow();
   AnswerNextSaveDialog(std::nullopt);

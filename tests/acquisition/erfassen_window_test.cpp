@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,17 @@ TEST_F(ErfassenTest, DesignValuesAndControls) {
       {"pop_serialport", 595, 44, 97, 20, "GroupBox3"}, {"stMessreiheNr", 592, 367, 82, 14, "ControlBox"},
       {"txtMessreiheNr", 670, 364, 22, 20, "ControlBox"},
   };
+  // Every edit field is disabled; "Stoppen" is until a run starts.
+  const std::set<std::string> disabled = {"EditField1",     "PushButton1", "StMesswert",      "StAnzMesswerte",
+                                          "StAnzMesswerte1", "StEinheit",   "StPosition",      "StWertebereich1",
+                                          "StComStatus",     "SerielStop",  "txtMessreiheNr"};
+  const std::set<std::string> hidden = {"PushButton1", "StEinheit"};
   ASSERT_EQ(w.Controls().size(), rows.size());  // plus the serial control and the timer: 29
   for (size_t i = 0; i < rows.size(); ++i) {
     const fw::Control& c = *w.Controls()[i];
     SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(c.Enabled(), !disabled.count(rows[i].name));
+    EXPECT_EQ(c.Visible(), !hidden.count(rows[i].name));
     EXPECT_EQ(c.Name(), rows[i].name);
     EXPECT_EQ(c.Left(), rows[i].l);
     EXPECT_EQ(c.Top(), rows[i].t);
