@@ -77,9 +77,14 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
     lo = std::max<int64_t>(lo, int64_t(std::floor(ilo)) - 1);
     hi = std::min<int64_t>(hi, int64_t(std::ceil(ihi)) + 1);
   }
+  // Up to 2^30 steps 2 * i * minor fits in 64 bits; lines between saturated
+  // coordinates (about 2^32 steps) need 128.
+  const bool wide = major > (int64_t(1) << 30);
   for (int64_t i = lo; i <= hi; ++i) {
-    int64_t m = m0 + smaj * i;
-    int64_t n = n0 + smin * ((2 * i * minor + major) / (2 * major));
+    const int64_t m = m0 + smaj * i;
+    const int64_t step = wide ? int64_t((2 * __int128(i) * minor + major) / (2 * __int128(major)))
+                              : (2 * i * minor + major) / (2 * major);
+    const int64_t n = n0 + smin * step;
     if (xMajor)
       plot(m, n);
     else

@@ -64,6 +64,17 @@ TEST_F(GraphicsTest, LinesIncludeBothEndPointsAndAreClipped) {
   EXPECT_EQ(Count(*p, kRed), 10);
   g4.DrawLine(-5, -5, 14, 14);  // the diagonal through the picture
   for (int i = 0; i < 10; ++i) EXPECT_EQ(p->Pixel(i, i), kRed) << i;
+
+  // Saturated coordinates (a spike through CInt) on both axes: the pixel
+  // arithmetic must not overflow.
+  p = fw::NewPicture(10, 10);
+  auto& g5 = p->GetGraphics();
+  g5.SetForeColor(fw::RGB(255, 0, 0));
+  g5.DrawLine(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(p->Pixel(i, i), kRed) << i;
+  EXPECT_EQ(Count(*p, kRed), 10);
+  g5.DrawLine(INT32_MAX, INT32_MIN, INT32_MIN + 9, INT32_MAX);  // the other diagonal, steep
+  EXPECT_GT(Count(*p, kRed), 10);
 }
 
 TEST_F(GraphicsTest, FillRectAndDrawRectCoverTheSameArea) {
