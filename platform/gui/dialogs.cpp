@@ -19,10 +19,13 @@ std::map<std::string, FileType>& Types() {
   return types;
 }
 
-// "text/plain": text files plus all files; "any" and every other name: all files.
-QString FilterFor(const std::string& fileType) {
+}  // namespace
+
+// "text/plain": text files plus all files; "any" and every other name: all
+// files; a type registered with extensions: those, plus all files.
+QString detail::FileDialogFilter(const std::string& fileType) {
   QString filter;
-  const FileType* t = FindFileType(fileType);
+  const FileType* t = fileType == "any" ? nullptr : FindFileType(fileType);
   if (t && !t->extensions.empty()) {
     QString patterns;
     for (const QString& ext : detail::ToQt(t->extensions).split(QRegularExpression(QStringLiteral("[;, ]+")),
@@ -37,6 +40,8 @@ QString FilterFor(const std::string& fileType) {
   return filter + QStringLiteral("Alle Dateien (*)");
 }
 
+namespace {
+
 class QtDialogProvider : public DialogProvider {
  public:
   void MessageBox(const std::string& text) override {
@@ -48,14 +53,14 @@ class QtDialogProvider : public DialogProvider {
   }
   std::optional<FolderItem> OpenFile(const std::string& fileType) override {
     detail::ModalLoopScope modal;
-    QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Öffnen"), QString(), FilterFor(fileType));
+    QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Öffnen"), QString(), detail::FileDialogFilter(fileType));
     if (path.isEmpty()) return std::nullopt;
     return FolderItem(detail::FromQt(path));
   }
   std::optional<FolderItem> SaveFile(const std::string& fileType, const std::string& suggestedName) override {
     detail::ModalLoopScope modal;
     QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Sichern"), detail::ToQt(suggestedName),
-                                                FilterFor(fileType));
+                                                detail::FileDialogFilter(fileType));
     if (path.isEmpty()) return std::nullopt;
     return FolderItem(detail::FromQt(path));
   }

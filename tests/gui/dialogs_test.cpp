@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "platform/gui/internal/core.h"
 #include "platform/testing/harness.h"
 
 namespace {
@@ -38,6 +39,18 @@ TEST_F(DialogsTest, FileTypesByName) {
   ASSERT_NE(fw::FindFileType("any"), nullptr);
   EXPECT_EQ(fw::FindFileType("any")->macCreator, "????");
   EXPECT_EQ(fw::FindFileType("myfiletype"), nullptr);  // accepted by the dialogs all the same
+  // What the Qt dialogs offer.
+  const QString all = QStringLiteral("Alle Dateien (*)");
+  EXPECT_EQ(fw::detail::FileDialogFilter("any"), all);
+  EXPECT_EQ(fw::detail::FileDialogFilter("myfiletype"), all);
+  const QString text = fw::detail::FileDialogFilter("text/plain");
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Textdateien (*.txt"))) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral(";;") + all)) << text.toStdString();
+  fw::RegisterFileType({"vek", ".vek", "", ""});
+  EXPECT_EQ(fw::detail::FileDialogFilter("vek"), QStringLiteral("vek (*.vek);;") + all);
+  fw::RegisterFileType({"any", "vek", "????", "????"});  // "any" stays all files, whatever it lists
+  EXPECT_EQ(fw::detail::FileDialogFilter("any"), all);
+  fw::RegisterFileType({"any", "", "????", "????"});
 }
 
 class Plain : public fw::Window {};

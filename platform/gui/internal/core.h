@@ -48,6 +48,9 @@ void SetModalHook(std::function<void(Window&)> hook);
 const std::function<void(Window&)>& ModalHook();
 bool TestMode();
 
+// The name filter of the Qt file dialogs for a file type name.
+QString FileDialogFilter(const std::string& fileType);
+
 // The content widget of a window: controls are its children.
 QWidget* ContentWidget(const Window& w);
 // Pushes visibility and enabled state of every control of the window to Qt.
