@@ -314,6 +314,7 @@ TEST_F(ChartTest, AcquisitionTraceKeepsTheColourSetBefore) {
   AcqHost& w = Acq(std::vector<float>(21, 5.0f), 20, 1000);
   w.ReadMesspage();
   w.DrawsGrid();
+  EXPECT_EQ(Module1::GraffBuffer->GetGraphics().ForeColor(), fw::RGB(0, 0, 0));  // the frame is drawn last
   w.Y_koordDraws();
   Module1::GraffBuffer->GetGraphics().SetForeColor(fw::RGB(250, 0, 0));
   w.MessDraws();
