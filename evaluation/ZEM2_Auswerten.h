@@ -1,17 +1,124 @@
 #pragma once
-// The evaluation window, for now only its frame: it opens, logs and can be left.
+// The evaluation window: loads a measurement file (or converts a device text
+// dump into one first), lists its series with their statistics, shows the
+// duration, drives the chart over the loaded file and exports it as text.
+//
+// The members are defined in three files: ZEM2_Auswerten.cpp (window, load,
+// statistics display), DumpConversion.cpp (the dump conversion step of the
+// load) and KonvInText.cpp (the text export button and its thread).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "chart/MessChart.h"
 #include "platform/fw.h"
 
-class ZEM2_Auswerten : public fw::Window {
+class ZEM2_Auswerten : public fw::Window, public MessChart {
  public:
+  ZEM2_Auswerten();
+  ~ZEM2_Auswerten() override;
+
   static ZEM2_Auswerten& Get() { return fw::ImplicitInstance<ZEM2_Auswerten>(); }
+  // The window's controls (MessChart::Controls names the chart's set).
+  using fw::Window::Controls;
 
+  // --- series statistics of the loaded file, one entry per series
+  fw::List<float> Wert_Min, Wert_Max;
+  fw::List<int32_t> Wert_Min_Pos, Wert_Max_Pos;
+  fw::List<float> ZGrad;
+  fw::List<int32_t> ZGrad_Pos;
+
+  // --- the text export's output file
+  std::unique_ptr<fw::TextOutputStream> fileStream;
+  // The export thread while one runs (KonvInText.cpp owns its use).
+  std::shared_ptr<fw::Thread> TextExport;
+
+  // The file the loaded measurement stream reads (invalid without a file).
+  fw::FolderItem Messfile_Item;
+
+  // --- controls, in creation order
+  fw::Canvas* GraphCanvas = nullptr;
+  std::unique_ptr<fw::Timer> Timer1;
+  fw::EditField* EditField1 = nullptr;
+  fw::GroupBox* ControlBox = nullptr;
+  fw::StaticText* Ausw_StMinMaxPos = nullptr;
+  fw::EditField* StMinMax = nullptr;
+  fw::EditField* StGradient1 = nullptr;
+  fw::PushButton* PushButton1 = nullptr;
+  fw::StaticText* Ausw_StGehZuPos = nullptr;
+  fw::EditField* GehZu = nullptr;
+  fw::EditField* StMesswert = nullptr;
+  fw::PopupMenu* Horiz = nullptr;
+  fw::StaticText* Aus_StBereich = nullptr;
+  fw::StaticText* StaticText4 = nullptr;
+  fw::StaticText* Aus_StGesamtAnz = nullptr;
+  fw::StaticText* StaticText5 = nullptr;
+  fw::Separator* Separator1 = nullptr;
+  fw::StaticText* Stat_Grad = nullptr;
+  fw::EditField* StGradient = nullptr;
+  fw::EditField* MinMax_Ber = nullptr;
+  fw::GroupBox* ControlBox1 = nullptr;
+  fw::PushButton* PuLaden = nullptr;
+  fw::PushButton* PuBeenden = nullptr;
   fw::PushButton* PuPrgEnde = nullptr;
+  fw::ScrollBar* PosInMess = nullptr;
+  fw::StaticText* AmplitudeLabel11 = nullptr;
+  fw::GroupBox* GroupBox2 = nullptr;
+  fw::PushButton* PbText = nullptr;
+  fw::PushButton* Pb3D = nullptr;
+  fw::StaticText* Ausw_StMinMaxPos1 = nullptr;
+  fw::EditField* txtStart = nullptr;
+  fw::StaticText* lbMessung = nullptr;
+  fw::StaticText* lbStop = nullptr;
+  fw::EditField* txtStop = nullptr;
+  fw::StaticText* lbStart = nullptr;
+  fw::EditField* txtMessZeit = nullptr;
+  std::unique_ptr<fw::Timer> Timer2;
+  fw::PopupMenu* POP_Messreihe = nullptr;
+  fw::StaticText* Aus_StBereich1 = nullptr;
+  fw::Separator* Separator2 = nullptr;
 
+  // --- handlers (the chart's are MessChart's: Timer1_Action, Timer2_Action,
+  // GraphCanvas_Paint, GraphCanvas_MouseDown, GehZu_KeyDown, Horiz_Change)
+  void PuLaden_Action();
+  void PuBeenden_Action();
   void PuPrgEnde_Action();
+  void PbText_Action();  // defined in KonvInText.cpp
+  void POP_Messreihe_Change();
+  bool _FileOpen_Action();
+  bool _FileQuit_Action();
+  bool _OptionContol_Action();
+
+  // --- steps of the load
+  // Converts the device text dump `dump` whose text stream `probe` stands
+  // just after its marker line into a measurement file beside it, and leaves
+  // that file open read-only in Messtream. False after its own message box
+  // (the load then ends). Defined in DumpConversion.cpp.
+  bool KonvertiereDump(fw::TextInputStream& probe, const fw::FolderItem& dump);
+  // Reads the series table of Messtream into Module1; false, with nothing
+  // changed, for a file the checked reader rejects (problem text in `why`).
+  bool LeseMessfile(std::string& why);
+  // Fills the six statistics lists from Messtream.
+  void Reihenstatistik();
+  // Splits F_Kopf into the unit and the four stamps.
+  void KopfZerlegen();
+  // Lowers Module1.Messbuff_def to a short first series and selects the page length.
+  void SeitenlaengeSetzen();
+  // The duration text into txtMessZeit.
+  void MesszeitAnzeigen();
 
  protected:
   void Layout() override;
   void CreateControls() override;
+  void AddMenuHandlers() override;
   void Event_Open() override;
+  void Event_Close() override;
+  void CloseChartWindow() override;
+
+ private:
+  void _CreateControls0();
+  // The button states of a window without a file.
+  void ButtonsWithoutFile();
+  // Ends a load that found no measurement stream.
+  void LoadFailed();
 };
