@@ -1,20 +1,115 @@
 #pragma once
-// The File Former window, for now only its frame: it opens with its status
-// line, logs, and shows the main window again when it closes.
+// The File Former window: a text file or a serial capture as input, string
+// replacement, record and field splitting, a filter on one column, the
+// preview grid and the two exports (compact measurement file, office text).
+// The members are defined in the file named beside each declaration.
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include "platform/fw.h"
+
+class Timer_Ersatz;  // the capture-preview thread (fileformer/PortCapture.h)
 
 class File_Checker : public fw::Window {
  public:
+  File_Checker();
+  ~File_Checker() override;
+
   static File_Checker& Get() { return fw::ImplicitInstance<File_Checker>(); }
 
-  fw::PushButton* openTextBtn = nullptr;
-  fw::PushButton* BT_Open_Port = nullptr;
-  fw::EditField* Status_Anz = nullptr;
+  // --- properties
+  std::string Start_char;  // record start marker in use (trimmed Start_Ch)
+  std::string Stop_char;   // record stop marker in use (trimmed Stop_Ch)
+  std::string Trenn_char;  // field separator in use (trimmed Trenn_ch)
+  int32_t Zellen_Anzahl = 0;
+  std::string Text_Maske;    // the window title text
+  std::string In_File_Name;  // absolute path of the input: text file or capture file
+  std::string Port_String;   // the last received line until the preview thread takes it
+  bool port_is_open = false;
+  std::unique_ptr<fw::TextOutputStream> streamPort;  // the open capture file
+  bool ist_vekplot_file = false;
+  std::unique_ptr<fw::BinaryStream> M;  // the compact measurement file being written
+  int32_t Save_Status = 0;
+  int32_t Save_laenge = 0;
+  bool Modus_anwenden = false;
+  std::string Port_start;
+  std::string Port_stop;
+  fw::Date d;
+  std::string Nur_File_Name;
+  int32_t Port_string_Len = 0;
+  std::unique_ptr<Timer_Ersatz> t_e;
 
-  void openTextBtn_Close();
+  // --- controls, in creation order
+  fw::PushButton* openTextBtn = nullptr;
+  fw::PushButton* Bt_Anwenden = nullptr;
+  fw::PushButton* BT_Vek_Save = nullptr;
+  fw::EditField* myEditField = nullptr;
+  fw::ListBox* ListBox1 = nullptr;
+  fw::GroupBox* Spalten_Grp = nullptr;
+  fw::StaticText* StaticText4 = nullptr;
+  fw::GroupBox* Filter_Grp = nullptr;
+  fw::StaticText* Status = nullptr;
+  fw::GroupBox* Zeilen_Grp = nullptr;
+  fw::StaticText* StaticText16 = nullptr;
+  fw::StaticText* StaticText17 = nullptr;
+  fw::StaticText* StaticText11 = nullptr;
+  fw::EditField* Start_Ch = nullptr;
+  fw::EditField* Stop_Ch = nullptr;
+  fw::EditField* Filter_Ch = nullptr;
+  fw::PushButton* BT_Open_Port = nullptr;
+  std::unique_ptr<fw::SerialControl> SerialInterface;
+  fw::GroupBox* Bez_File_Filter = nullptr;
+  fw::StaticText* Bez_Sp_position = nullptr;
+  fw::StaticText* Bez_Mit_Filter = nullptr;
+  fw::StaticText* Bez_Aus_Spalte = nullptr;
+  fw::PopupMenu* pop_Aus_Spalte = nullptr;
+  fw::PopupMenu* pop_Mit_Filter = nullptr;
+  fw::PopupMenu* pop_SP_Speichern = nullptr;
+  fw::PushButton* BT_Office_save = nullptr;
+  std::unique_ptr<fw::Timer> Timer1;
+  fw::StaticText* Bez_File_als = nullptr;
+  fw::StaticText* StaticText1 = nullptr;
+  fw::StaticText* StaticText2 = nullptr;
+  fw::EditField* alt_ersetz = nullptr;
+  fw::StaticText* StaticText3 = nullptr;
+  fw::EditField* neu_ersetz = nullptr;
+  fw::Separator* Separator1 = nullptr;
+  fw::EditField* S_Anzahl = nullptr;
+  fw::EditField* Trenn_ch = nullptr;
+  fw::EditField* Status_Anz = nullptr;
+  fw::EditField* Status_Anz1 = nullptr;
+  fw::EditField* Proz_Anz = nullptr;
+
+  // --- handlers and methods
+  void openTextBtn_Action();                       // TextLoad.cpp
+  void openTextBtn_Close();                        // File_Checker.cpp
+  void Bt_Anwenden_Action();                       // Preview.cpp
+  void BT_Vek_Save_Action();                       // VekExport.cpp
+  void BT_Open_Port_Action();                      // PortCapture.cpp
+  void SerialInterface_DataAvailable();            // PortCapture.cpp
+  void pop_Aus_Spalte_Change();                    // Preview.cpp
+  void BT_Office_save_Action();                    // OfficeExport.cpp
+  bool S_Anzahl_KeyDown(const std::string& key);   // File_Checker.cpp
+  // Ersetze: s with every alt replaced by neu.     Transform.cpp
+  std::string Ersetze(const std::string& s, const std::string& alt, const std::string& neu);
+  // filter_not_exist: s is not yet in Module1::str_buffer.  Transform.cpp
+  bool filter_not_exist(const std::string& s);
+  // split_line: one input line in, its office text out.   Split.cpp
+  std::string split_line(const std::string& line);
+  // filters: s with every entry of the removal list replaced by a blank.  Transform.cpp
+  std::string filters(const std::string& s);
+  void close_port();                               // PortCapture.cpp
 
  protected:
   void Layout() override;
   void CreateControls() override;
-  void Event_Open() override;
+  void Event_Open() override;  // File_Checker.cpp
+  void Event_Close() override;
+
+ private:
+  void SerialInterface_Lost();  // PortCapture.cpp
+  // Closes the serial port and the capture file without the stop's texts
+  // (the window is going away).               PortCapture.cpp
+  void EndCaptureQuietly();
 };
