@@ -12,6 +12,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/internal/core.h"
 #include "platform/gui/window.h"
+#include "platform/runtime/text.h"
 
 namespace fw {
 
@@ -65,43 +66,9 @@ QFont SystemFont() {
 
 QString ToQt(const std::string& s) {
   // Valid UTF-8 as such; a byte that does not start a valid sequence is shown
-  // as the Latin-1 character of that byte.
-  QString out;
-  out.reserve(static_cast<qsizetype>(s.size()));
-  size_t i = 0, n = s.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out.append(QChar(c));
-      ++i;
-      continue;
-    }
-    int len = (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    bool ok = len > 0 && i + len <= n;
-    char32_t cp = 0;
-    if (ok) {
-      cp = c & (0xFF >> (len + 1));
-      for (int k = 1; k < len; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-          ok = false;
-          break;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-      }
-      if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                 (cp >= 0xD800 && cp <= 0xDFFF)))
-        ok = false;
-    }
-    if (!ok) {
-      out.append(QChar(c));
-      ++i;
-      continue;
-    }
-    out.append(QString::fromUcs4(&cp, 1));
-    i += len;
-  }
-  return out;
+  // as the Latin-1 character of that byte (the runtime's one display rule).
+  const std::string shown = DecodeForDisplay(s);
+  return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 void QuietOffscreenMessages() {

@@ -53,6 +53,14 @@ TEST_F(DialogsTest, FileTypesByName) {
   fw::RegisterFileType({"any", "", "????", "????"});
 }
 
+// Text shown by Qt: valid UTF-8 as it is, an invalid byte as its Latin-1
+// character, a NUL kept.
+TEST(QtText, InvalidBytesShowAsLatin1) {
+  EXPECT_EQ(fw::detail::ToQt(std::string("a\xff\xc3\xa4\xed\xa0\x80\0z", 9)),
+            QString::fromUtf8("a\xc3\xbf\xc3\xa4\xc3\xad\xc2\xa0\xc2\x80", 11) + QChar(0) + QChar('z'));
+  EXPECT_EQ(fw::detail::FromQt(fw::detail::ToQt("Gr\xc3\xb6\xc3\x9f" "e")), "Gr\xc3\xb6\xc3\x9f" "e");
+}
+
 class Plain : public fw::Window {};
 
 TEST_F(DialogsTest, TheMenuBarRoutesItsItemsThroughTheDispatch) {
