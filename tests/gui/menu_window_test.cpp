@@ -1,8 +1,10 @@
 // Menu dispatch, the open-window list, implicit instances, open/close and
 // modal windows.
+#include <QCoreApplication>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "platform/gui/internal/core.h"
 #include "platform/testing/harness.h"
 
 namespace {
@@ -274,6 +276,26 @@ TEST_F(MenuTest, DeferredDestructionWhenAWindowClosesItself) {
   EXPECT_EQ(fw::OpenInstance<Closer>(), nullptr);
   Pump();
   EXPECT_EQ(Closer::Destroyed(), 2);
+}
+
+// As the program runs (no modal hook, so closed windows are collected by the
+// event loop): a handler that closes its window and then runs events itself
+// still has its window; the event loop destroys it after the handler.
+TEST_F(MenuTest, InTheProgramAClosedWindowIsCollectedOnlyAfterItsHandler) {
+  fw::detail::SetModalHook(nullptr);
+  Closer::Destroyed() = 0;
+  auto& w = fw::ImplicitInstance<Closer>();
+  int seen = -1;
+  w.quit->Action = [&w, &seen] {
+    w.Close();
+    QCoreApplication::processEvents();  // the collection is due, but a handler runs
+    seen = Closer::Destroyed();
+  };
+  w.quit->Press(1, 1);
+  EXPECT_EQ(seen, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Closer::Destroyed(), 1);
+  EXPECT_EQ(fw::OpenInstance<Closer>(), nullptr);
 }
 
 }  // namespace
