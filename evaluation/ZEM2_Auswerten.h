@@ -33,9 +33,6 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   // The export thread while one runs (KonvInText.cpp owns its use).
   std::shared_ptr<fw::Thread> TextExport;
 
-  // The file the loaded measurement stream reads (invalid without a file).
-  fw::FolderItem Messfile_Item;
-
   // --- controls, in creation order
   fw::Canvas* GraphCanvas = nullptr;
   std::unique_ptr<fw::Timer> Timer1;
@@ -95,9 +92,6 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   // that file open read-only in Messtream. False after its own message box
   // (the load then ends). Defined in DumpConversion.cpp.
   bool KonvertiereDump(fw::TextInputStream& probe, const fw::FolderItem& dump);
-  // Reads the series table of Messtream into Module1; false, with nothing
-  // changed, for a file the checked reader rejects (problem text in `why`).
-  bool LeseMessfile(std::string& why);
   // Fills the six statistics lists from Messtream.
   void Reihenstatistik();
   // Splits F_Kopf into the unit and the four stamps.
@@ -119,6 +113,7 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   void _CreateControls0();
   // The button states of a window without a file.
   void ButtonsWithoutFile();
-  // Ends a load that found no measurement stream.
-  void LoadFailed();
+  // Ends a load that found no measurement stream; `reason` names why a
+  // file was refused.
+  void LoadFailed(const std::string& reason = "");
 };

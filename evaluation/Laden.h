@@ -1,0 +1,39 @@
+#pragma once
+// The steps of loading a measurement file that need no window: telling a
+// device dump by its first line, taking a checked file's series table into
+// Module1, splitting the header text and the page length.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "acquisition/Messfile.h"
+
+namespace evaluation {
+
+// The first line that is not empty after Trim marks a device text dump when
+// it contains "DUX2" anywhere.
+bool IstDumpMarke(std::string_view line);
+
+// Module1's series table from a checked file: MessreihenAnz, MessreihenWertanz,
+// Messreihen_Start, Messreihen_Stop and F_Kopf; Messreihen sized for the
+// series of one value. Answers the longest series' count.
+int32_t UebernimmReihen(const acquisition::MessfileContent& content);
+
+// The unit and the four stamps cut from a header text: eight characters
+// after "Start:", "(", "Stop:" and ")" (from character 6, 1, 5 or 1 when a
+// marker is missing); "nT" when the text holds "nT", otherwise "µT".
+struct Kopfteile {
+  std::string Einheit, Start_Datum, Start_Messung, Stop_Datum, Stop_Messung;
+  bool operator==(const Kopfteile&) const = default;
+};
+Kopfteile ZerlegeKopf(std::string_view kopf);
+
+// The page length setting after a load whose first series holds firstCount
+// values (no series: firstCount < 0): lowered to a shorter first series.
+int32_t GesenkteSeitenlaenge(int32_t messbuffDef, int32_t firstCount);
+
+// The page length popup row for a setting: the row of n is n - 1; settings
+// beyond the popup's rows take its last row, those below 1 its first.
+int32_t SeitenlaengeZeile(int32_t messbuffDef, int32_t rows);
+
+}  // namespace evaluation

@@ -1,0 +1,76 @@
+#pragma once
+// The statistics of one measurement series and the duration text of a
+// measurement, apart from the window.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace evaluation {
+
+// Smallest and largest value and largest step between neighbours, each with
+// its position (value index within the series, from 0).
+struct Reihenstat {
+  float Min = 1.0E10f;
+  float Max = 0.0f;
+  float Grad = 0.0f;
+  int32_t MinPos = 0;
+  int32_t MaxPos = 0;
+  int32_t GradPos = 0;
+  bool operator==(const Reihenstat&) const = default;
+};
+
+// Takes the values of one series in file order. Minimum and maximum are
+// taken over every value but the last (a value counts once its successor has
+// been seen); the steps are those of all neighbouring values. Comparisons
+// are strict, so the first of equal extremes keeps its position.
+class ReihenRechner {
+ public:
+  void Add(float v) {
+    if (count_ > 0) {
+      const int32_t c = count_ - 1;  // the position of prev
+      if (stat_.Max < prev_) {
+        stat_.Max = prev_;
+        stat_.MaxPos = c;
+      }
+      if (prev_ < stat_.Min) {
+        stat_.Min = prev_;
+        stat_.MinPos = c;
+      }
+      const float step = prev_ > v ? prev_ - v : v - prev_;
+      if (stat_.Grad < step) {
+        stat_.Grad = step;
+        stat_.GradPos = c + 1;
+      }
+    }
+    prev_ = v;
+    ++count_;
+  }
+  const Reihenstat& Result() const { return stat_; }
+
+ private:
+  Reihenstat stat_;
+  float prev_ = 0.0f;
+  int32_t count_ = 0;
+};
+
+Reihenstat Berechne(const float* values, int32_t n);
+
+// The texts of the series fields: "min(pos)/max(pos)" and "step(pos)".
+std::string MinMaxText(const Reihenstat& s);
+std::string GradText(const Reihenstat& s);
+
+// Which order a stamp's date takes: the acquisition writes MM-DD-YY, a
+// device dump keeps the device's own DD.MM.YY.
+enum class Datumsform { TagZuerst, MonatZuerst };
+// "-" at the third character is the acquisition's month-first form.
+Datumsform FormDesDatums(std::string_view datum);
+
+// "J J.  M Mon.  T T.  St St. Mi Min. S Sec. " from the two stamps (dates of
+// eight characters "xx?xx?yy", times "hh:mm:ss"); "" when a part is missing
+// or the stop year lies before the start year. Each borrow is taken once, in
+// the order seconds, minutes, hours after months and days, so months and
+// days may end at -1.
+std::string MesszeitText(std::string_view startDatum, std::string_view startZeit, std::string_view stopDatum,
+                         std::string_view stopZeit, Datumsform form = Datumsform::TagZuerst);
+
+}  // namespace evaluation

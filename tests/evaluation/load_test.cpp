@@ -1,0 +1,266 @@
+// Loading measurement files: series table, statistics, header, page length,
+// chart state, and the files that are refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "eval_support.h"
+
+namespace {
+
+using W = ZEM2_Auswerten;
+
+TEST_F(EvalTest, RunFileLoadsSeriesStatisticsHeaderAndChartState) {
+  Module1::Messbuff_def = 20;
+  WriteMessfile(PathIn("Messdaten01.vek"), RunHeader(), {{3, -1, 4, 1, 5, 9, 2}});
+  W& w = W::Get();
+  Load(w, "Messdaten01.vek");
+
+  EXPECT_TRUE(MessageBoxes().empty());
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist gestartet.");
+  EXPECT_EQ(w.Title(), "ZEM-2 Messdaten Auswertung der Messdaten01.vek");
+  // Series table.
+  EXPECT_EQ(Module1::MessreihenAnz, 1);
+  EXPECT_EQ(Module1::Messreihen_Start.Items(), std::vector<int32_t>{64});
+  EXPECT_EQ(Module1::Messreihen_Stop.Items(), std::vector<int32_t>{88});
+  EXPECT_EQ(Module1::MessreihenWertanz.Items(), std::vector<int32_t>{7});
+  EXPECT_EQ(w.MessreihenMaxWertanz, 7);
+  EXPECT_EQ(w.Messlenght, 92);
+  EXPECT_EQ(Module1::MessreihenPos.UBound(), 0);
+  // Statistics: the last value (2) takes part only in the last step.
+  EXPECT_EQ(w.Wert_Min.Items(), std::vector<float>{-1});
+  EXPECT_EQ(w.Wert_Max.Items(), std::vector<float>{9});
+  EXPECT_EQ(w.ZGrad.Items(), std::vector<float>{7});
+  EXPECT_EQ(w.Wert_Min_Pos.Items(), std::vector<int32_t>{1});
+  EXPECT_EQ(w.Wert_Max_Pos.Items(), std::vector<int32_t>{5});
+  EXPECT_EQ(w.ZGrad_Pos.Items(), std::vector<int32_t>{6});
+  ASSERT_EQ(w.POP_Messreihe->ListCount(), 1);
+  EXPECT_EQ(w.POP_Messreihe->List(0), "1");
+  EXPECT_EQ(w.POP_Messreihe->ListIndex(), 0);
+  EXPECT_EQ(w.StMesswert->Text(), "7");
+  EXPECT_EQ(w.StMinMax->Text(), "-1(1)/9(5)");
+  EXPECT_EQ(w.StGradient->Text(), "7(6)");
+  // Header, stamps and duration (the run writes its dates month first).
+  EXPECT_EQ(Module1::F_Kopf, RunHeader());
+  EXPECT_EQ(Module1::Mess_Einheit, "µT");
+  EXPECT_EQ(w.ControlBox->Caption(), "Messwerte: in µT");
+  EXPECT_EQ(w.txtStart->Text(), "01-03-09/23:50:10");
+  EXPECT_EQ(w.txtStop->Text(), "01-04-09/00:10:05");
+  EXPECT_EQ(w.txtMessZeit->Text(), "0 J.  0 Mon.  0 T.  0 St. 19 Min. 55 Sec. ");
+  // Page length lowered to the short first series.
+  EXPECT_EQ(Module1::Messbuff_def, 7);
+  EXPECT_EQ(w.Messbuff_akt, 7);
+  EXPECT_EQ(w.Horiz->ListIndex(), 6);
+  EXPECT_EQ(w.Horiz->Text(), "7");
+  // Buttons and chart state.
+  EXPECT_FALSE(Reachable(w.PuLaden));
+  EXPECT_TRUE(Reachable(w.PuBeenden));
+  EXPECT_FALSE(Reachable(w.PuPrgEnde));
+  EXPECT_TRUE(Reachable(w.PbText));
+  EXPECT_FALSE(w.Pb3D->Enabled());
+  EXPECT_TRUE(Reachable(w.GehZu));
+  EXPECT_EQ(w.GehZu->Text(), "");
+  EXPECT_EQ(w.Bauds2X_koord, 1);
+  EXPECT_EQ(w.MulEinheit, 1);
+  EXPECT_EQ(w.save_scroll, 0.0f);
+  EXPECT_EQ(w.PosInMess->Value(), w.PosInMess->Minimum());
+  EXPECT_EQ(w.Timer1->Mode(), 2);
+  EXPECT_EQ(w.Timer1->Period(), 500);
+  ASSERT_NE(w.Messtream, nullptr);
+  EXPECT_TRUE(w.Messtream->IsOpen());
+
+  // The refresh cycle reads the page through the same stream.
+  Advance(500);
+  EXPECT_EQ(w.Akt_StartWert_Pos, 0);
+  EXPECT_GT(w.Akt_EndWert_Pos, 0);
+  EXPECT_FLOAT_EQ(Module1::Messreihen.Get(0, 5), 9.0f);
+  EXPECT_NE(w.MinMax_Ber->Text(), "");
+  // A second press while loaded does nothing.
+  const size_t dialogs = DialogRequests().size();
+  w.PuLaden_Action();
+  EXPECT_EQ(DialogRequests().size(), dialogs);
+  // The load itself writes no log line.
+  EXPECT_EQ(Log().find("File-Aswertung ist gestartet."), std::string::npos);
+}
+
+TEST_F(EvalTest, TwoSeriesInNanoTesla) {
+  Module1::Messbuff_def = 20;
+  WriteMessfile(PathIn("zwei.vek"), RunHeader("nT"), {{10, 20, 30}, {5, 1, 8, 8, 0}});
+  W& w = W::Get();
+  Load(w, "zwei.vek");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(Module1::MessreihenAnz, 2);
+  EXPECT_EQ(Module1::Messreihen_Start.Items(), (std::vector<int32_t>{64, 76}));
+  EXPECT_EQ(Module1::Messreihen_Stop.Items(), (std::vector<int32_t>{72, 92}));
+  EXPECT_EQ(Module1::MessreihenWertanz.Items(), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(w.MessreihenMaxWertanz, 5);
+  EXPECT_EQ(w.Messlenght, 96);
+  EXPECT_EQ(Module1::Mess_Einheit, "nT");
+  EXPECT_EQ(w.ControlBox->Caption(), "Messwerte: in nT");
+  EXPECT_EQ(Module1::Messbuff_def, 3);  // from the first series
+  ASSERT_EQ(w.POP_Messreihe->ListCount(), 2);
+  EXPECT_EQ(w.POP_Messreihe->List(1), "2");
+  EXPECT_EQ(w.StMesswert->Text(), "3");
+  EXPECT_EQ(w.StMinMax->Text(), "10(0)/20(1)");
+  EXPECT_EQ(w.StGradient->Text(), "10(1)");
+  Choose(w.POP_Messreihe, 1);
+  EXPECT_EQ(w.StMesswert->Text(), "5");
+  EXPECT_EQ(w.StMinMax->Text(), "1(1)/8(2)");
+  EXPECT_EQ(w.StGradient->Text(), "8(4)");
+}
+
+TEST_F(EvalTest, SecondLoadReplacesEveryStatistic) {
+  WriteMessfile(PathIn("a.vek"), RunHeader(), {{1, 50, 2}, {3, 4, 5, 6}});
+  WriteMessfile(PathIn("b.vek"), RunHeader(), {{7}});
+  W& w = W::Get();
+  Load(w, "a.vek");
+  Click(w.PuBeenden);
+  Load(w, "b.vek");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(w.Wert_Min.Items(), std::vector<float>{1.0E10f});
+  EXPECT_EQ(w.Wert_Max.Items(), std::vector<float>{0});
+  EXPECT_EQ(w.ZGrad.Items(), std::vector<float>{0});
+  EXPECT_EQ(w.Wert_Max_Pos.Items(), std::vector<int32_t>{0});
+  EXPECT_EQ(w.POP_Messreihe->ListCount(), 1);
+  EXPECT_EQ(w.StMinMax->Text(), "10000000000(0)/0(0)");
+  EXPECT_EQ(w.StGradient->Text(), "0(0)");
+}
+
+TEST_F(EvalTest, FinishedFileWithoutValues) {
+  Module1::Messbuff_def = 20;
+  WriteMessfile(PathIn("leer.vek"), RunHeader(), {{}});
+  W& w = W::Get();
+  Load(w, "leer.vek");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(Module1::Messreihen_Start.Items(), std::vector<int32_t>{64});
+  EXPECT_EQ(Module1::Messreihen_Stop.Items(), std::vector<int32_t>{60});
+  EXPECT_EQ(Module1::MessreihenWertanz.Items(), std::vector<int32_t>{0});
+  EXPECT_EQ(Module1::Messbuff_def, 20);  // not lowered by an empty series
+  EXPECT_EQ(w.Horiz->Text(), "20");
+  EXPECT_EQ(w.StMesswert->Text(), "0");
+  Advance(1000);  // refreshes on an empty series draw nothing and read nothing
+  EXPECT_TRUE(w.FileMod);
+}
+
+TEST_F(EvalTest, PageLengthSettingAboveThePopupTakesItsLastRow) {
+  Module1::Messbuff_def = 600;  // beyond the rows 1 .. 500
+  std::vector<float> values(700, 1.5f);
+  WriteMessfile(PathIn("lang.vek"), RunHeader(), {values});
+  W& w = W::Get();
+  Load(w, "lang.vek");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(Module1::Messbuff_def, 600);
+  EXPECT_EQ(w.Horiz->Text(), "500");
+  EXPECT_EQ(w.Messbuff_akt, 500);
+}
+
+// The file of a run that was never stopped keeps its values: they load as
+// one series, with the placeholder header's stamps.
+TEST_F(EvalTest, UnfinishedRunFileLoadsItsValuesAsOneSeries) {
+  WriteUnfinished(PathIn("offen.vek"), {2, 8, 4});
+  W& w = W::Get();
+  Load(w, "offen.vek");
+  EXPECT_TRUE(MessageBoxes().empty());
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist gestartet.");
+  EXPECT_EQ(Module1::MessreihenAnz, 1);
+  EXPECT_EQ(Module1::Messreihen_Start.Items(), std::vector<int32_t>{64});
+  EXPECT_EQ(Module1::Messreihen_Stop.Items(), std::vector<int32_t>{72});
+  EXPECT_EQ(w.Messlenght, 76);
+  EXPECT_EQ(w.StMinMax->Text(), "2(0)/8(1)");
+  EXPECT_EQ(Module1::F_Kopf, std::string(59, '0'));
+  EXPECT_EQ(Module1::Start_Datum, "00000000");
+  EXPECT_EQ(Module1::Stop_Messung, "00000000");
+  EXPECT_EQ(Module1::Mess_Einheit, "µT");
+  EXPECT_EQ(w.txtStart->Text(), "00000000/00000000");
+}
+
+std::string F32(float v) {
+  std::string s(4, '\0');
+  std::memcpy(s.data(), &v, 4);  // the test machine is little-endian, as the file
+  return s;
+}
+
+TEST_F(EvalTest, RefusedFilesLoadNothing) {
+  const std::string kOpen = "Fehler beim Öffnen des Messfiles!";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool reasonGiven;  // the box names why the file was refused
+  };
+  const std::string placeholder = std::string(1, static_cast<char>(59)) + std::string(59, '0');
+  const std::vector<Case> cases = {
+      {"empty file", "", false},
+      {"blank lines only", "  \r\n\t\r\n   \r\n", false},
+      {"text file", "Messwerte vom Montag\r\n12.5 nT\r\n13.0 nT\r\n" + std::string(80, 'x'), true},
+      {"short binary", std::string("\x01\x02\x03", 3), true},
+      {"compact File Former file", F32(72) + F32(1.0f) + F32(1) + F32(2) + F32(3) + std::string(52, '\0'), true},
+      {"unfinished conversion", F32(1000.0f) + placeholder + F32(1) + F32(2), true},
+      {"data end past the file", F32(4000.0f) + placeholder + F32(1) + F32(2), true},
+      {"table cut off", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(2.0f) + F32(64.0f), true},
+      {"entry outside the values", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(1.0f) + F32(4096.0f), true},
+      {"huge series count", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(1.0e9f), true},
+  };
+  W& w = W::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearMessageBoxes();
+    Module1::MessreihenAnz = 42;  // stands for the tables of an earlier load
+    WriteFile("probe.vek", c.bytes);
+    Load(w, "probe.vek");
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    const std::string& box = MessageBoxes()[0];
+    EXPECT_EQ(box.rfind(kOpen, 0), 0u) << box;
+    EXPECT_EQ(box.size() > kOpen.size(), c.reasonGiven) << box;
+    EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist nicht gestartet.");
+    EXPECT_FALSE(w.FileMod);
+    EXPECT_EQ(Module1::MessreihenAnz, 42);
+    EXPECT_TRUE(Reachable(w.PuLaden));
+    EXPECT_FALSE(Reachable(w.PuBeenden));
+    EXPECT_EQ(w.Timer1->Mode(), 0);
+    EXPECT_TRUE(!w.Messtream || !w.Messtream->IsOpen());
+    EXPECT_EQ(w.Title(), c.bytes.empty() ? "VEK ZEM-2  Auswertung" : "ZEM-2 Messdaten Auswertung der probe.vek");
+    EXPECT_EQ(w.POP_Messreihe->ListCount(), 0);
+  }
+  // A good file still loads afterwards.
+  ClearMessageBoxes();
+  WriteMessfile(PathIn("gut.vek"), RunHeader(), {{1, 2}});
+  Load(w, "gut.vek");
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_TRUE(w.FileMod);
+}
+
+TEST_F(EvalTest, RefusedAfterALoadedAndClosedFile) {
+  WriteMessfile(PathIn("gut.vek"), RunHeader(), {{1, 2}});
+  W& w = W::Get();
+  Load(w, "gut.vek");
+  Click(w.PuBeenden);
+  WriteFile("leer.txt", "");
+  Load(w, "leer.txt");
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Öffnen des Messfiles!"});
+  EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist nicht gestartet.");
+  EXPECT_FALSE(w.FileMod);
+}
+
+TEST_F(EvalTest, CancelledDialogAndMissingFile) {
+  W& w = W::Get();
+  Module1::MessreihenPos.Redim(5);
+  AnswerNextOpenDialog(std::nullopt);
+  Click(w.PuLaden);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Öffnen des Messfiles!"});
+  EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist nicht gestartet.");
+  EXPECT_EQ(Module1::MessreihenPos.UBound(), 0);
+  EXPECT_EQ(DialogRequests().front().kind, "open");
+  EXPECT_EQ(DialogRequests().front().fileType, "any");
+  EXPECT_FALSE(w.FileMod);
+
+  ClearMessageBoxes();
+  Load(w, "fehlt.vek");
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Öffnen des Messfiles!"});
+  EXPECT_FALSE(w.FileMod);
+}
+
+}  // namespace

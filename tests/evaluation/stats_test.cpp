@@ -1,0 +1,141 @@
+// Series statistics, duration text and the pure load steps, as tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "evaluation/Laden.h"
+#include "evaluation/Statistik.h"
+
+namespace {
+
+using evaluation::Reihenstat;
+
+TEST(Reihenstatistik, Table) {
+  struct Case {
+    const char* what;
+    std::vector<float> v;
+    Reihenstat want;  // Min, Max, Grad, MinPos, MaxPos, GradPos
+  };
+  const std::vector<Case> cases = {
+      {"no values", {}, {1.0E10f, 0, 0, 0, 0, 0}},
+      {"one value", {5.5f}, {1.0E10f, 0, 0, 0, 0, 0}},
+      {"all zero or below: maximum 0 at 0", {-1, -3, 0, -2}, {-3, 0, 3, 1, 0, 2}},
+      {"equal values above 0", {4, 4, 4}, {4, 4, 0, 0, 0, 0}},
+      {"last value never an extreme, but in the last step", {2, 3, 100}, {2, 3, 97, 0, 1, 2}},
+      {"last value small", {2, 3, -50}, {2, 3, 53, 0, 1, 2}},
+      {"first of equal extremes keeps its place", {1, 5, 1, 5, 0}, {1, 5, 5, 0, 1, 4}},
+      {"first of equal steps keeps its place", {0, 2, 0, 2}, {0, 2, 2, 0, 1, 1}},
+      {"two values", {7, 3}, {7, 7, 4, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(evaluation::Berechne(c.v.data(), static_cast<int32_t>(c.v.size())), c.want);
+  }
+}
+
+TEST(Reihenstatistik, FieldTexts) {
+  EXPECT_EQ(evaluation::MinMaxText({1.0E10f, 0, 0, 0, 0, 0}), "10000000000(0)/0(0)");
+  EXPECT_EQ(evaluation::MinMaxText({-2.25f, 12.5f, 0, 3, 17, 0}), "-2.25(3)/12.5(17)");
+  EXPECT_EQ(evaluation::GradText({0, 0, 0.75f, 0, 0, 9}), "0.75(9)");
+}
+
+TEST(Messzeit, Table) {
+  using evaluation::Datumsform;
+  struct Case {
+    const char* what;
+    const char *d0, *t0, *d1, *t1;
+    Datumsform form;
+    const char* want;
+  };
+  const std::vector<Case> cases = {
+      {"next day, borrows down to the day", "01.03.09", "23:50:10", "02.03.09", "00:10:05", Datumsform::TagZuerst,
+       "0 J.  0 Mon.  0 T.  0 St. 19 Min. 55 Sec. "},
+      {"same day, earlier stop hour: T -1, St 23", "10.05.09", "10:00:00", "10.05.09", "09:00:00",
+       Datumsform::TagZuerst, "0 J.  0 Mon.  -1 T.  23 St. 0 Min. 0 Sec. "},
+      {"month and year borrow", "15.03.09", "00:00:00", "10.01.10", "00:00:00", Datumsform::TagZuerst,
+       "0 J.  9 Mon.  25 T.  0 St. 0 Min. 0 Sec. "},
+      {"day borrow after the month test: M -1", "15.03.09", "00:00:00", "10.03.09", "00:00:00",
+       Datumsform::TagZuerst, "0 J.  -1 Mon.  25 T.  0 St. 0 Min. 0 Sec. "},
+      {"years, months, days", "01.01.05", "08:00:00", "03.04.07", "09:30:15", Datumsform::TagZuerst,
+       "2 J.  3 Mon.  2 T.  1 St. 30 Min. 15 Sec. "},
+      {"stop year below start year", "31.12.99", "23:00:00", "01.01.00", "01:00:00", Datumsform::TagZuerst, ""},
+      {"dump without stop stamp", "01.03.09", "10:00:00", "Kein    ", "Kein    ", Datumsform::TagZuerst, ""},
+      {"empty stop time", "01.03.09", "10:00:00", "01.03.09", "", Datumsform::TagZuerst, ""},
+      {"short start date", "01.03", "10:00:00", "01.03.09", "11:00:00", Datumsform::TagZuerst, ""},
+      {"letters count as 0", "aa.03.09", "10:00:00", "05.03.09", "10:00:00", Datumsform::TagZuerst,
+       "0 J.  0 Mon.  5 T.  0 St. 0 Min. 0 Sec. "},
+      {"run stamps: month first", "01-03-09", "23:50:10", "01-04-09", "00:10:05", Datumsform::MonatZuerst,
+       "0 J.  0 Mon.  0 T.  0 St. 19 Min. 55 Sec. "},
+      {"run stamps over a month end", "01-31-09", "12:00:00", "02-01-09", "12:00:00", Datumsform::MonatZuerst,
+       "0 J.  0 Mon.  0 T.  0 St. 0 Min. 0 Sec. "},
+      {"placeholder stamps of an unfinished run", "00000000", "00000000", "00000000", "00000000",
+       Datumsform::TagZuerst, "0 J.  0 Mon.  0 T.  0 St. 0 Min. 0 Sec. "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(evaluation::MesszeitText(c.d0, c.t0, c.d1, c.t1, c.form), c.want);
+  }
+}
+
+TEST(Messzeit, DateFormFollowsTheSeparator) {
+  EXPECT_EQ(evaluation::FormDesDatums("01-03-09"), evaluation::Datumsform::MonatZuerst);
+  EXPECT_EQ(evaluation::FormDesDatums("01.03.09"), evaluation::Datumsform::TagZuerst);
+  EXPECT_EQ(evaluation::FormDesDatums(""), evaluation::Datumsform::TagZuerst);
+}
+
+TEST(Laden, HeaderParts) {
+  struct Case {
+    std::string kopf;
+    evaluation::Kopfteile want;  // Einheit, Start_Datum, Start_Messung, Stop_Datum, Stop_Messung
+  };
+  const std::vector<Case> cases = {
+      {"Start:01-03-09(23:50:10; Stop:01-04-09)00:10:05;Einheit:nT",
+       {"nT", "01-03-09", "23:50:10", "01-04-09", "00:10:05"}},
+      {"Start:01-03-09(23:50:10; Stop:01-04-09)00:10:05;Einheit:µT",
+       {"µT", "01-03-09", "23:50:10", "01-04-09", "00:10:05"}},
+      {"Start:01-03-09(23:50:10; Stop:01-04-09)00:10:05;Einheit:",
+       {"µT", "01-03-09", "23:50:10", "01-04-09", "00:10:05"}},
+      {std::string(59, '0'), {"µT", "00000000", "00000000", "00000000", "00000000"}},
+      // Missing markers: from character 6, 1, 5 and 1.
+      {"abcdefghijklmnop", {"µT", "fghijklm", "abcdefgh", "efghijkl", "abcdefgh"}},
+      {"", {"µT", "", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kopf);
+    EXPECT_EQ(evaluation::ZerlegeKopf(c.kopf), c.want);
+  }
+}
+
+TEST(Laden, PageLength) {
+  struct Case {
+    int32_t def, first, want;
+  };
+  for (const Case& c : std::vector<Case>{{20, 7, 7}, {20, 0, 20}, {20, 20, 20}, {20, 300, 20}, {20, -1, 20}, {20, 1, 1}}) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(evaluation::GesenkteSeitenlaenge(c.def, c.first), c.want);
+  }
+  EXPECT_EQ(evaluation::SeitenlaengeZeile(7, 500), 6);
+  EXPECT_EQ(evaluation::SeitenlaengeZeile(500, 500), 499);
+  EXPECT_EQ(evaluation::SeitenlaengeZeile(600, 500), 499);  // no row beyond 500: the last one
+  EXPECT_EQ(evaluation::SeitenlaengeZeile(0, 500), 0);
+  EXPECT_EQ(evaluation::SeitenlaengeZeile(7, 0), -1);
+}
+
+TEST(Laden, DumpMarker) {
+  struct Case {
+    const char* line;
+    bool dump;
+  };
+  for (const Case& c : std::vector<Case>{{"DUX2", true},
+                                         {"   DUX2  ", true},
+                                         {"Gerät 3D-DUX2 Speicher", true},
+                                         {"dux2", false},
+                                         {"DUX 2", false},
+                                         {"Start:01-03-09", false}}) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(evaluation::IstDumpMarke(c.line), c.dump);
+  }
+}
+
+}  // namespace
