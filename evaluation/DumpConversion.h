@@ -1,0 +1,87 @@
+#pragma once
+// The meter's text dump: a "DUX2" line, start date and time, an optional
+// series marker ("NEU"/"ADD"), value lines such as "12.5 nT", "ADD" lines
+// between series and "ENDE" with the stop date and time. The parser turns the
+// lines after the marker line into stamps, unit, values and series marks;
+// plain logic, testable without a window. The evaluation window writes the
+// result as a measurement file (ZEM2_Auswerten::KonvertiereDump).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw {
+class TextInputStream;
+}
+
+namespace evaluation {
+
+// A stamp the dump did not supply.
+inline constexpr std::string_view kKeinStempel = "Kein    ";
+// The header reader takes eight characters of each stamp.
+inline constexpr int32_t kStempelZeichen = 8;
+
+// Where the parser gets its lines: past the end ReadLine gives "".
+class DumpLines {
+ public:
+  virtual ~DumpLines() = default;
+  virtual std::string ReadLine() = 0;
+  virtual bool EndOfFile() = 0;
+};
+
+// The lines of an open text stream.
+class StreamLines : public DumpLines {
+ public:
+  explicit StreamLines(fw::TextInputStream& stream) : stream_(&stream) {}
+  std::string ReadLine() override;
+  bool EndOfFile() override;
+
+ private:
+  fw::TextInputStream* stream_;
+};
+
+// The lines of a list (tests, and texts already in memory).
+class ListLines : public DumpLines {
+ public:
+  explicit ListLines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  std::string ReadLine() override { return next_ < lines_.size() ? lines_[next_++] : std::string(); }
+  bool EndOfFile() override { return next_ >= lines_.size(); }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+struct DumpContent {
+  // Whole dump lines, "Kein    " where the dump gave none.
+  std::string StartDatum{kKeinStempel}, StartMessung{kKeinStempel};
+  std::string StopDatum{kKeinStempel}, StopMessung{kKeinStempel};
+  std::string Einheit;  // "nT" or "µT"
+  std::vector<float> Values;
+  // The value index of each series position entry, in the order recorded:
+  // 0 for the first value, then for every "ADD" line the index of the last
+  // value before it.
+  std::vector<int64_t> Marks;
+  // More values than the limit: parsing stopped, the dump can't be stored.
+  bool TooManyValues = false;
+};
+
+// Parses the lines that follow the marker line. priorUnit is the unit held
+// before, used only when the dump names none (empty: "µT"). yield runs at the
+// end of every pass of the value loop.
+DumpContent ParseDump(DumpLines& lines, std::string_view priorUnit, int64_t maxValues,
+                      const std::function<void()>& yield = {});
+
+// The measurement file beside the dump: its path without the last three
+// characters, then "vek". "" when there is none: the result would be the
+// dump itself (its name ends in "vek"), or the name is too short to lose
+// three characters without reaching into the folder.
+std::string DumpOutputPath(std::string_view dumpPath);
+
+// A stamp as the header carries it: at most its first eight characters, so
+// a long dump line cannot push the other stamps and the unit out of the
+// header's 59 bytes.
+std::string HeaderStamp(std::string_view stamp);
+
+}  // namespace evaluation

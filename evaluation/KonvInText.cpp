@@ -1,0 +1,152 @@
+#include "evaluation/KonvInText.h"
+
+#include <algorithm>
+
+#include "evaluation/ZEM2_Auswerten.h"
+#include "shell/Module1.h"
+
+namespace evaluation {
+
+int32_t ExportValueCount(int32_t start, int32_t stop) {
+  const int32_t n = fw::CInt((static_cast<double>(stop) - start + 4) / 4);
+  return std::max(n, 0);
+}
+
+size_t ExportLineCount(const ExportTable& table) {
+  size_t lines = 0;
+  for (const auto& series : table) lines = std::max(lines, series.size());
+  return lines;
+}
+
+std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell) {
+  std::string line;
+  for (const auto& series : table) {
+    line += fw::Format(r < series.size() ? series[r] : 0.0f, "-#.##");
+    line += ";";
+    if (afterCell) afterCell();
+  }
+  return line;
+}
+
+std::string ExportText(const ExportTable& table) {
+  std::string text;
+  const size_t lines = ExportLineCount(table);
+  for (size_t r = 0; r < lines; ++r) text += ExportLine(table, r) + "\r\n";
+  return text;
+}
+
+}  // namespace evaluation
+
+namespace {
+
+constexpr const char* kLaeuft = "Text Konvertierung läuft.";
+constexpr const char* kBeendet = "Text Konvertierung beendet.";
+constexpr const char* kLeseFehler = "Fehler beim Lesen des Messfiles.";
+constexpr const char* kGeschlossen = "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.";
+constexpr const char* kSchreibFehler = "Fehler beim Schreiben der Textdatei.";
+// Values read from the file in one piece, between two yields.
+constexpr int64_t kStretch = 4096;
+
+void YieldOnce() { fw::Yield(); }
+
+// On every way out of a run, also when closing the window ends it: the text
+// file is closed (what was written stays), and an open window shows the end.
+// The window is touched only while it is still the evaluation window.
+class ExportEnd {
+ public:
+  explicit ExportEnd(ZEM2_Auswerten* window) : window_(window) {}
+  ExportEnd(const ExportEnd&) = delete;
+  ExportEnd& operator=(const ExportEnd&) = delete;
+  ~ExportEnd() {
+    if (fw::OpenInstance<ZEM2_Auswerten>() != window_) return;
+    if (window_->fileStream) {
+      window_->fileStream->Close();
+      window_->fileStream.reset();
+    }
+    if (window_->IsOpen()) window_->EditField1->SetText(kBeendet);
+  }
+
+ private:
+  ZEM2_Auswerten* window_;
+};
+
+}  // namespace
+
+KonvInText::KonvInText(ZEM2_Auswerten& window, fw::BinaryStream* source, std::vector<acquisition::MessSeries> series)
+    : fw::Thread(&window), window_(&window), source_(source), series_(std::move(series)) {}
+
+// Ends a run still waiting at a yield while the members it started from exist.
+KonvInText::~KonvInText() { Kill(); }
+
+void KonvInText::Event_Run() {
+  // The run keeps what it works on on its own stack, so ending it never
+  // reaches into a thread object or window that is already gone.
+  ZEM2_Auswerten* const w = window_;
+  fw::BinaryStream* const source = source_;
+  const std::vector<acquisition::MessSeries> series = std::move(series_);
+  const ExportEnd end(w);
+
+  const std::optional<fw::FolderItem> item = fw::GetSaveFolderItem("plain/text", "Messung_.txt");
+  if (!item) return;
+  w->fileStream = item->CreateTextFile();
+  if (!w->fileStream) return;
+  // Without the file the export started from there is nothing more to read;
+  // the text file, still empty then, goes again.
+  const auto abandon = [&](const char* text) {
+    w->fileStream->Close();
+    w->fileStream.reset();
+    item->Delete();
+    fw::MsgBox(text);
+  };
+
+  evaluation::ExportTable table(series.size());
+  std::vector<float> stretch;
+  for (size_t i = 0; i < series.size(); ++i) {
+    const acquisition::MessSeries& s = series[i];
+    table[i].reserve(static_cast<size_t>(s.Count));
+    for (int64_t k = 0; k < s.Count;) {
+      // Closing the file closes the window's stream; a new load replaces it.
+      if (!w->FileMod || w->Messtream.get() != source || !source->IsOpen()) return abandon(kGeschlossen);
+      const int64_t take = std::min<int64_t>(kStretch, s.Count - k);
+      // Sets the position, reads and puts the position back, without a yield.
+      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return abandon(kLeseFehler);
+      for (float v : stretch) {
+        table[i].push_back(v);
+        fw::Yield();
+      }
+      k += take;
+    }
+    fw::Yield();
+  }
+
+  static const std::function<void()> afterCell = YieldOnce;
+  const size_t lines = evaluation::ExportLineCount(table);
+  for (size_t r = 0; r < lines; ++r) {
+    if (!w->fileStream->WriteLine(evaluation::ExportLine(table, r, afterCell))) {
+      fw::MsgBox(kSchreibFehler);
+      return;
+    }
+    fw::Yield();
+  }
+  w->fileStream->Close();
+  w->fileStream.reset();
+}
+
+void ZEM2_Auswerten::PbText_Action() {
+  // One export at a time: the window has one text file.
+  if (TextExport && TextExport->IsRunning()) return;
+
+  if (!FileMod || !Messtream) return;
+
+  // The series of the file loaded now.
+  std::vector<acquisition::MessSeries> series;
+  const int32_t n = std::min({Module1::MessreihenAnz, Module1::Messreihen_Start.Count(),
+                              Module1::Messreihen_Stop.Count()});
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t start = Module1::Messreihen_Start(i), stop = Module1::Messreihen_Stop(i);
+    series.push_back({start, stop, evaluation::ExportValueCount(start, stop)});
+  }
+  TextExport = std::make_shared<KonvInText>(*this, Messtream.get(), std::move(series));
+  EditField1->SetText(kLaeuft);
+  TextExport->Run();
+}

@@ -1,0 +1,398 @@
+// The meter's text dump: the parser as a table, the output name, the
+// measurement file the conversion writes (byte for byte and through the
+// checked reader), and the conversion's failures.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <csignal>
+
+#include "evaluation/DumpConversion.h"
+#include "eval_support.h"
+#include "tests/acquisition/erfassen_support.h"  // F32
+
+namespace {
+
+using evaluation::DumpContent;
+using evaluation::ListLines;
+using evaluation::ParseDump;
+
+constexpr const char* kKein = "Kein    ";
+
+struct ParseCase {
+  const char* name;
+  std::vector<std::string> lines;  // after the marker line
+  std::string priorUnit;
+  std::vector<float> values;
+  std::vector<int64_t> marks;
+  std::string unit;
+  std::string startDatum = "12.03.24", startMessung = "10:15:00";
+  std::string stopDatum = kKein, stopMessung = kKein;
+};
+
+DumpContent Parse(const ParseCase& c, int64_t maxValues = 1000) {
+  ListLines lines(c.lines);
+  return ParseDump(lines, c.priorUnit, maxValues);
+}
+
+TEST(DumpParse, Table) {
+  const std::vector<ParseCase> cases = {
+      {"two series split by ADD, stop stamp after ENDE",
+       {"12.03.24", "10:15:00", "NEU", "1.5 nT", "2.5 nT", "ADD", "3 nT", "-4.25 nT", "5 nT", "ENDE", "12.03.24",
+        "11:00:00"},
+       "",
+       {1.5f, 2.5f, 3, -4.25f, 5},
+       {0, 1},
+       "nT",
+       "12.03.24",
+       "10:15:00",
+       "12.03.24",
+       "11:00:00"},
+      {"unit µT: lines in nT are no values",
+       {"12.03.24", "10:15:00", "ADD", "1 µT", "2 nT", "3 µT", "ENDE", "12-03-24", "11:00:00"},
+       "nT",
+       {1, 3},
+       {0},
+       "µT",
+       "12.03.24",
+       "10:15:00",
+       "12-03-24",
+       "11:00:00"},
+      {"unit nT: lines in µT are no values",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "2 µT", "3 nT"},
+       "µT",
+       {1, 3},
+       {0},
+       "nT"},
+      {"missing start stamps and no ENDE",
+       {"heute", "jetzt", "NEU", "7 nT", "8 nT"},
+       "",
+       {7, 8},
+       {0},
+       "nT",
+       kKein,
+       kKein},
+      {"stamp lines are kept whole and untrimmed",
+       {" 12.03.24 ", "um 10:15", "NEU", "1 nT"},
+       "",
+       {1},
+       {0},
+       "nT",
+       " 12.03.24 ",
+       "um 10:15"},
+      {"two ADD lines in a row mark the same value twice",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "ADD", "ADD", "3 nT"},
+       "",
+       {1, 2, 3},
+       {0, 1, 1},
+       "nT"},
+      {"two blanks after the unit: a value only inside a pass (trimmed)",
+       {"12.03.24", "10:15:00", "NEU", "1 nT  ", "2 nT  ", "3 nT  ", "4 nT  "},
+       "",
+       {3, 4},
+       {0},
+       "nT"},
+      {"ENDE right after the first value line is a value line's neighbour only",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "ENDE", "2 nT", "3 nT", "ENDE", "13.03.24", "09:00:00"},
+       "",
+       {1, 2, 3},
+       {0},
+       "nT",
+       "12.03.24",
+       "10:15:00",
+       "13.03.24",
+       "09:00:00"},
+      {"lines after ENDE are values again; a later ENDE sets the stop anew, right after a stop time it does not count",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "ENDE", "12.03.24", "10:30:00", "ENDE", "3 nT", "ADD", "4 nT",
+        "ENDE", "12.03.24", "10:45:00", "5 nT"},
+       "",
+       {1, 2, 3, 4, 5},
+       {0, 2},
+       "nT",
+       "12.03.24",
+       "10:15:00",
+       "12.03.24",
+       "10:45:00"},
+      {"stop lines that are no stamps keep the earlier stop",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "ENDE", "12.03.24", "10:30:00", "3 nT", "ENDE", "x", "y"},
+       "",
+       {1, 2, 3},
+       {0},
+       "nT",
+       "12.03.24",
+       "10:15:00",
+       "12.03.24",
+       "10:30:00"},
+      {"the last line of the dump is a value too",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "3 nT"},
+       "",
+       {1, 2, 3},
+       {0},
+       "nT"},
+      {"ENDE is matched with its letter case",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "ende", "2 nT"},
+       "",
+       {1, 2},
+       {0},
+       "nT"},
+      {"without a series marker the first value line names the unit",
+       {"12.03.24", "10:15:00", "1 nT", "2 nT", "3 µT"},
+       "µT",
+       {1, 2},
+       {0},
+       "nT"},
+      {"a blank first value line keeps the unit held before",
+       {"12.03.24", "10:15:00", "NEU", "  ", "1 nT", "2 µT"},
+       "nT",
+       {1},
+       {0},
+       "nT"},
+      {"no unit anywhere: µT",
+       {"12.03.24", "10:15:00", "NEU", ""},
+       "",
+       {},
+       {},
+       "µT"},
+      {"a first value line that is no number: the series starts at the first value; ADD before it marks nothing",
+       {"12.03.24", "10:15:00", "NEU", "--- nT", "ADD", "1 nT", "2 nT", "ADD", "3 nT"},
+       "",
+       {1, 2, 3},
+       {0, 1},
+       "nT"},
+      {"garbage lines are skipped",
+       {"12.03.24", "10:15:00", "NEU", "1 nT", "x", "", "nT", "\xff\xfe nT", "abc nT", "\x01\x02",
+        "2,5 nT", "ADD ADD"},
+       "",
+       {1, 2.5f},
+       {0, 1},
+       "nT"},
+      {"nothing after the marker line",
+       {},
+       "",
+       {},
+       {},
+       "µT",
+       kKein,
+       kKein},
+      {"stamps only, no value and no ADD",
+       {"12.03.24", "10:15:00", "NEU", "", "ENDE", "12.03.24", "11:00:00"},
+       "",
+       {},
+       {},
+       "µT"},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DumpContent d = Parse(c);
+    EXPECT_EQ(d.Values, c.values);
+    EXPECT_EQ(d.Marks, c.marks);
+    EXPECT_EQ(d.Einheit, c.unit);
+    EXPECT_EQ(d.StartDatum, c.startDatum);
+    EXPECT_EQ(d.StartMessung, c.startMessung);
+    EXPECT_EQ(d.StopDatum, c.stopDatum);
+    EXPECT_EQ(d.StopMessung, c.stopMessung);
+    EXPECT_FALSE(d.TooManyValues);
+  }
+}
+
+TEST(DumpParse, HugeValueIsInfiniteNotUndefined) {
+  ListLines lines({"12.03.24", "10:15:00", "NEU", "1e300 nT", "-1e300 nT"});
+  const DumpContent d = ParseDump(lines, "", 10);
+  ASSERT_EQ(d.Values.size(), 2u);
+  EXPECT_TRUE(std::isinf(d.Values[0]) && d.Values[0] > 0);
+  EXPECT_TRUE(std::isinf(d.Values[1]) && d.Values[1] < 0);
+}
+
+TEST(DumpParse, StopsAtTheValueLimit) {
+  ListLines lines({"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "3 nT", "4 nT", "5 nT"});
+  const DumpContent d = ParseDump(lines, "", 3);
+  EXPECT_TRUE(d.TooManyValues);
+  EXPECT_EQ(d.Values.size(), 3u);
+}
+
+TEST(DumpParse, YieldsInEveryPass) {
+  ListLines lines({"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "3 nT", "4 nT"});
+  int yields = 0;
+  ParseDump(lines, "", 10, [&] { ++yields; });
+  EXPECT_GE(yields, 3);
+}
+
+TEST(DumpOutputPath, Table) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/d/dump.txt", "/d/dump.vek"},
+      {"/d/messung", "/d/messvek"},  // seven letters keep four
+      {"/d/x.TXT", "/d/x.vek"},
+      {"/d/abc", "/d/vek"},
+      {"/d/dä.txt", "/d/dä.vek"},  // characters, not bytes
+      {"/d/dump.vek", ""},          // would be the dump itself
+      {"/d/messvek", ""},
+      {"/d/ab", ""},  // would reach into the folder's name
+      {"/d/", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(evaluation::DumpOutputPath(in), out) << in;
+}
+
+// --- the conversion on the window
+
+// What the conversion writes: data end, header block (the filler behind the
+// text stays), the values, N and the entries.
+std::string Expected(const std::string& header, const std::vector<float>& values, const std::vector<float>& entries) {
+  std::string s = F32(static_cast<float>(64 + 4 * values.size()));
+  s += static_cast<char>(header.size());
+  s += header;
+  s += std::string(59 - header.size(), '0');
+  for (float v : values) s += F32(v);
+  s += F32(static_cast<float>(entries.size()));
+  for (float e : entries) s += F32(e);
+  return s;
+}
+
+const std::string kDump =
+    "\r\n  DUX2 Speicher\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1.5 nT\r\n2.5 nT\r\nADD\r\n3 nT\r\n4 nT\r\n5 nT\r\n"
+    "ENDE\r\n12.03.24\r\n11:00:00\r\n";
+
+class DumpConversionTest : public EvalTest {
+ protected:
+  // The text probe as the load leaves it: just after the marker line.
+  bool Convert(const std::string& name, const std::string& text) {
+    WriteFile(name, text);
+    const fw::FolderItem dump(PathIn(name));
+    probe_ = dump.OpenAsTextFile();
+    while (!probe_->EndOfFile() && fw::Trim(probe_->ReadLine()).empty()) {
+    }
+    return ZEM2_Auswerten::Get().KonvertiereDump(*probe_, dump);
+  }
+  std::unique_ptr<fw::TextInputStream> probe_;
+};
+
+TEST_F(DumpConversionTest, WritesTheMeasurementFileBesideTheDump) {
+  WriteFile("dump.vek", std::string(500, 'x'));  // replaced, not overwritten in part
+  Module1::Start_Datum = "alt";
+  ASSERT_TRUE(Convert("dump.txt", kDump));
+
+  const std::string header = "Start:12.03.24(10:15:00; Stop:12.03.24)11:00:00;Einheit:nT";
+  EXPECT_EQ(ReadFile("dump.vek"), Expected(header, {1.5f, 2.5f, 3, 4, 5}, {64, 68}));
+  EXPECT_EQ(ReadFile("dump.txt"), kDump);
+  EXPECT_TRUE(MessageBoxes().empty());
+
+  auto& w = ZEM2_Auswerten::Get();
+  ASSERT_TRUE(w.Messtream && w.Messtream->IsOpen());
+  const acquisition::MessfileContent c = acquisition::ReadMessfile(*w.Messtream);
+  ASSERT_TRUE(c.Ok()) << c.Message();
+  EXPECT_EQ(c.DataEnd, 84);
+  EXPECT_EQ(c.Header, header);
+  const std::vector<acquisition::MessSeries> series = {{64, 68, 2}, {72, 80, 3}};
+  EXPECT_EQ(c.Series, series);
+  // Read-only: a write does not reach the file.
+  w.Messtream->SetPosition(64);
+  w.Messtream->WriteSingle(99.0f);
+  w.Messtream->Flush();
+  EXPECT_EQ(ReadFile("dump.vek").substr(64, 4), F32(1.5f));
+
+  EXPECT_EQ(Module1::Start_Datum, "12.03.24");
+  EXPECT_EQ(Module1::Start_Messung, "10:15:00");
+  EXPECT_EQ(Module1::Stop_Datum, "12.03.24");
+  EXPECT_EQ(Module1::Stop_Messung, "11:00:00");
+  EXPECT_EQ(Module1::Mess_Einheit, "nT");
+  EXPECT_EQ(Module1::F_Kopf, header);
+  EXPECT_EQ(Module1::MessreihenPos.Items(), (std::vector<int32_t>{64, 68, 0}));  // with its spare element
+}
+
+TEST_F(DumpConversionTest, EdgeFiles) {
+  struct Case {
+    const char* name;
+    std::string dump;
+    std::string header;
+    std::vector<float> values, entries;
+  };
+  const std::vector<Case> cases = {
+      {"no ENDE: the last value stays, stop Kein",
+       "DUX2\n12.03.24\n10:15:00\nNEU\n1 µT\n2 µT\n",
+       "Start:12.03.24(10:15:00; Stop:Kein    )Kein    ;Einheit:µT",
+       {1, 2},
+       {64}},
+      {"no values and no ADD: E 64, N 0", "DUX2\n12.03.24\n10:15:00\nNEU\n\nx\nENDE\n12.03.24\n11:00:00\n",
+       "Start:12.03.24(10:15:00; Stop:12.03.24)11:00:00;Einheit:µT", {}, {}},
+      {"only the marker line", "DUX2", "Start:Kein    (Kein    ; Stop:Kein    )Kein    ;Einheit:µT", {}, {}},
+      {"ADD after the last value: an empty last series",
+       "DUX2\n12.03.24\n10:15:00\nNEU\n1 nT\nADD\n",
+       "Start:12.03.24(10:15:00; Stop:Kein    )Kein    ;Einheit:nT",
+       {1},
+       {64, 64}},
+      {"long stamp lines: eight characters each, the unit stays in the header",
+       "DUX2\nDatum 12.03.2024 Montag\nZeit 10:15:00 Uhr\nNEU\n1 nT\n2 nT\nENDE\n12.03.2024 Montag\n11:00:00 Uhr MEZ\n",
+       "Start:Datum 12(Zeit 10:; Stop:12.03.20)11:00:00;Einheit:nT",
+       {1, 2},
+       {64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Convert("d.txt", c.dump));
+    EXPECT_EQ(ReadFile("d.vek"), Expected(c.header, c.values, c.entries));
+    auto& w = ZEM2_Auswerten::Get();
+    EXPECT_TRUE(acquisition::ReadMessfile(*w.Messtream).Ok());
+    w.Messtream.reset();
+  }
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(DumpConversionTest, RefusesWhatItCannotWrite) {
+  // The dump's own name ends in "vek": nothing is written, the dump stays.
+  const std::string dump = "DUX2\n12.03.24\n10:15:00\nNEU\n1 nT\n";
+  EXPECT_FALSE(Convert("messvek", dump));
+  EXPECT_EQ(ReadFile("messvek"), dump);
+  // The output name is taken by a folder: the file cannot be created.
+  ASSERT_EQ(::mkdir(PathIn("ordner.vek").c_str(), 0755), 0);
+  EXPECT_FALSE(Convert("ordner.txt", dump));
+  // A name too short to lose three characters inside its folder.
+  EXPECT_FALSE(Convert("ab", dump));
+  EXPECT_FALSE(fw::FolderItem(Dir() + "vek").Exists());
+
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>(3, "Fehler beim Erstellen der Bin-Datei."));
+  EXPECT_FALSE(ZEM2_Auswerten::Get().Messtream);
+  EXPECT_EQ(Module1::F_Kopf, "");
+}
+
+// Lets the test's files grow to a fixed size only, as a disk that fills up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // writes fail with EFBIG instead
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(DumpConversionTest, AFullDiskLeavesNoHalfFileAndNoChangedGlobals) {
+  auto& w = ZEM2_Auswerten::Get();  // opened (and logged) before the limit
+  std::string dump = "DUX2\n12.03.24\n10:15:00\nNEU\n";
+  for (int i = 0; i < 200; ++i) dump += std::to_string(i) + " nT\n";
+  WriteFile("voll.txt", dump);
+  Module1::Mess_Einheit = "µT";
+  bool converted = true;
+  {
+    const FileSizeLimit limit(600);
+    const fw::FolderItem item(PathIn("voll.txt"));
+    auto probe = item.OpenAsTextFile();
+    probe->ReadLine();
+    converted = w.KonvertiereDump(*probe, item);
+  }
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});
+  EXPECT_FALSE(fw::FolderItem(PathIn("voll.vek")).Exists());
+  EXPECT_FALSE(w.Messtream);
+  EXPECT_EQ(Module1::Mess_Einheit, "µT");
+  EXPECT_EQ(Module1::F_Kopf, "");
+}
+
+}  // namespace
