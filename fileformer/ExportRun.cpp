@@ -1,0 +1,49 @@
+#include "fileformer/ExportRun.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "fileformer/File_Checker.h"
+
+namespace fileformer {
+
+namespace {
+// Never destroyed: a thread object must not outlive the thread machinery
+// when the program ends. The window it belongs to ends the thread itself.
+std::unique_ptr<fw::Thread>& CurrentExport() {
+  static auto* slot = new std::unique_ptr<fw::Thread>();
+  return *slot;
+}
+}  // namespace
+
+bool ExportRunning() { return CurrentExport() && CurrentExport()->IsRunning(); }
+
+void StartExport(std::unique_ptr<fw::Thread> thread) {
+  auto& slot = CurrentExport();
+  slot = std::move(thread);  // the previous one has returned (ExportRunning was false)
+  slot->Run();
+}
+
+bool ReadExportInput(File_Checker& w, bool vekMode, const std::function<bool(const std::string&)>& perLine) {
+  const fw::FolderItem input = fw::GetFolderItem(w.In_File_Name);
+  if (!input.IsValid() || !input.Exists()) return false;
+  auto in = input.OpenAsTextFile();
+  if (!in) return false;
+  // Save_laenge is an Int32; a longer file shows its progress against the cap.
+  const int64_t length = input.Length();
+  w.Save_laenge = static_cast<int32_t>(std::min<int64_t>(length, std::numeric_limits<int32_t>::max()));
+  w.ist_vekplot_file = vekMode;
+  w.Save_Status = 0;
+  struct ModeReset {
+    File_Checker& w;
+    ~ModeReset() { w.ist_vekplot_file = false; }
+  } reset{w};
+  while (!in->EndOfFile()) {
+    if (!perLine(in->ReadLine())) break;
+    fw::Yield();
+  }
+  in->Close();
+  return true;
+}
+
+}  // namespace fileformer

@@ -1,0 +1,76 @@
+#include "fileformer/OfficeExport.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "fileformer/ExportRun.h"
+#include "fileformer/File_Checker.h"
+#include "shell/Module1.h"
+
+namespace fileformer {
+
+bool FilterColumnPastSlots(const std::string& columnCountText, int filterColumn) {
+  return fw::Val(columnCountText) < filterColumn;
+}
+
+void DeleteOldOfficeFile(const fw::FolderItem& file) {
+  if (!file.Exists()) return;
+  std::error_code ec;
+  const auto kind = std::filesystem::symlink_status(file.AbsolutePath(), ec).type();
+  if (ec) return;
+  if (kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::symlink) file.Delete();
+}
+
+}  // namespace fileformer
+
+namespace {
+const char kOfficeFailed[] = "The text file could not be created.";
+}
+
+void File_Checker::BT_Office_save_Action() {
+  if (fileformer::ExportRunning()) return;  // the running export owns the mode flag and the progress fields
+  auto thread = std::make_unique<Texttrans>(this);
+  // The capture file may be the input: it must not grow while it is read.
+  if (port_is_open) close_port();
+  Status_Anz->SetText("Text-Office speichern gestartet.");
+  Module1::PutInLog("Text-Office speichern gestartet.");
+  fileformer::StartExport(std::move(thread));
+}
+
+// The window ends this thread when it closes; the output stream is local and
+// is closed as the thread unwinds, keeping the text written so far.
+void Texttrans::Event_Run() {
+  File_Checker* w = fw::OpenInstance<File_Checker>();
+  if (!w || !w->IsOpen()) return;
+  const std::string alt = fw::Trim(w->alt_ersetz->Text());
+  const std::string neu = fw::Trim(w->neu_ersetz->Text());
+  if (fileformer::FilterColumnPastSlots(w->S_Anzahl->Text(), w->pop_Aus_Spalte->ListIndex())) return;
+
+  const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", "Office_Text_.txt");
+  if (!chosen) return;
+  fileformer::DeleteOldOfficeFile(*chosen);
+  std::unique_ptr<fw::TextOutputStream> out = chosen->CreateTextFile();
+  if (!out) {
+    fw::MsgBox(kOfficeFailed);
+    return;
+  }
+
+  bool writeFailed = false;
+  const bool read = fileformer::ReadExportInput(*w, false, [w, &alt, &neu, &out, &writeFailed](const std::string& line) {
+    std::string t = w->split_line(line);
+    t = w->filters(t);
+    t = w->Ersetze(t, alt, neu);
+    writeFailed = !out->Write(t);
+    return !writeFailed;  // a full disk: stop here
+  });
+  if (!out->Close()) writeFailed = true;
+  if (!read) return;  // no input: the new file stays empty
+  if (writeFailed) {
+    fw::MsgBox(kOfficeFailed);
+    return;
+  }
+  w->Status_Anz->SetText("Text-Office speichern beendet.");
+  Module1::PutInLog("Text-Office speichern beendet.");
+  w->Proz_Anz->SetText("100%");
+}

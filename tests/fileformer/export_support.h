@@ -1,0 +1,112 @@
+#pragma once
+// What the two export tests share: the File Former with a text file loaded
+// through its open dialog, the framing and the popups of a preview set
+// directly, an export pumped to its end or cut short by closing the window.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ff_support.h"
+#include "fileformer/ExportRun.h"
+
+class ExportTest : public FileFormerTest {
+ protected:
+  void SetUp() override {
+    FileFormerTest::SetUp();
+    StartProgram();
+  }
+
+  // The window with "input.txt" loaded, the framing "(" ")" ";" and three
+  // columns, the save column defaultSave_, no filter, both exports enabled.
+  File_Checker& Prepare(const std::string& content) {
+    File_Checker& w = OpenFormer();
+    LoadText(w, "input.txt", content);
+    Framing("(", ")", ";", 3);
+    Columns(defaultSave_, 2, "Kein");
+    w.BT_Vek_Save->SetEnabled(true);
+    w.BT_Office_save->SetEnabled(true);
+    return w;
+  }
+
+  void Framing(const std::string& start, const std::string& stop, const std::string& sep, int n) {
+    File_Checker& w = File_Checker::Get();
+    w.Start_Ch->SetText(start);
+    w.Stop_Ch->SetText(stop);
+    w.Trenn_ch->SetText(sep);
+    w.S_Anzahl->SetText(std::to_string(n));
+    columns_ = n;
+  }
+
+  // The popups as a preview of columns_ columns leaves them, then the given
+  // choices: the save column (columns_ for "Alle(Office-Text)"), the filter
+  // column and the filter value ("Kein" for none).
+  void Columns(int save, int filterColumn, const std::string& filterValue) {
+    File_Checker& w = File_Checker::Get();
+    w.pop_SP_Speichern->DeleteAllRows();
+    w.pop_Aus_Spalte->DeleteAllRows();
+    for (int j = 1; j <= columns_; ++j) {
+      w.pop_SP_Speichern->AddRow("Spalte" + std::to_string(j));
+      w.pop_Aus_Spalte->AddRow("Spalte" + std::to_string(j));
+    }
+    w.pop_SP_Speichern->AddRow("Alle(Office-Text)");
+    w.pop_SP_Speichern->SetListIndex(save);
+    w.pop_Aus_Spalte->SetListIndex(filterColumn);  // rebuilds the filter values
+    w.pop_Mit_Filter->DeleteAllRows();
+    if (filterValue != "Kein") w.pop_Mit_Filter->AddRow(filterValue);
+    w.pop_Mit_Filter->AddRow("Kein");
+    w.pop_Mit_Filter->SetListIndex(filterValue != "Kein" ? 0 : w.pop_Mit_Filter->ListCount() - 1);
+  }
+
+  // Presses the export button, answers its save dialog and pumps the export
+  // to its end.
+  void Export(fw::PushButton* button, const std::optional<std::string>& answer) {
+    AnswerNextSaveDialog(answer);
+    Click(button);
+    Finish();
+  }
+  void Finish() {
+    for (int i = 0; i < 100000 && fileformer::ExportRunning(); ++i) Pump();
+    ASSERT_FALSE(fileformer::ExportRunning());
+  }
+
+  // Starts the export of 200 records (the values 1 to 200 in the first
+  // column, saved) into `answer` and closes the window while it runs.
+  void CloseWhileExporting(fw::PushButton* File_Checker::*button, const std::string& answer) {
+    std::string input;
+    for (int i = 1; i <= 200; ++i) input += "(" + std::to_string(i) + ";1;1;)\r\n";
+    File_Checker& w = Prepare(input);
+    Columns(0, 2, "Kein");
+    AnswerNextSaveDialog(answer);
+    Click(w.*button);
+    for (int i = 0; i < 30; ++i) Pump();
+    ASSERT_TRUE(fileformer::ExportRunning());
+    CloseBox(w);
+    Pump();
+    EXPECT_FALSE(fileformer::ExportRunning());
+    EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // not opened anew by the thread
+  }
+
+  // The log since the last loading of the input file.
+  std::vector<std::string> ExportLog() const {
+    std::vector<std::string> all = Log();
+    auto loaded = std::find_if(all.rbegin(), all.rend(), [](const std::string& m) { return m.rfind("File: ", 0) == 0; });
+    return std::vector<std::string>(loaded.base(), all.end());
+  }
+  static int Count(const std::vector<std::string>& log, const std::string& text) {
+    return static_cast<int>(std::count(log.begin(), log.end(), text));
+  }
+
+  // The save dialogs shown so far (the loading's open dialog left out).
+  std::vector<DialogRequest> SaveDialogs() const {
+    std::vector<DialogRequest> saves;
+    for (const DialogRequest& r : DialogRequests())
+      if (r.kind == "save") saves.push_back(r);
+    return saves;
+  }
+
+  bool Exists(const std::string& name) const { return fw::GetFolderItem(PathIn(name)).Exists(); }
+
+  int columns_ = 3;
+  int defaultSave_ = 0;  // the save column Prepare chooses
+};

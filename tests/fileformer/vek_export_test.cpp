@@ -1,0 +1,207 @@
+// The "Vekplot" export: the compact measurement file's bytes, the save
+// dialog's suggestion, the status line and log, and the failure paths.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "export_support.h"
+#include "fileformer/VekExport.h"
+
+namespace {
+
+// Little-endian float32.
+std::string F32(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, 4);
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string Compact(float end, const std::vector<float>& values) {
+  std::string s = F32(end) + F32(1.0f);
+  for (float v : values) s += F32(v);
+  return s;
+}
+
+// An independent reader of the compact layout: E, 1.0, then the values up to E.
+struct CompactContent {
+  float end = 0, mark = 0;
+  std::vector<float> values;
+};
+CompactContent ReadCompact(const std::string& bytes) {
+  auto at = [&](size_t off) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[off + i])) << (8 * i);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+  };
+  CompactContent c;
+  if (bytes.size() < 8) return c;
+  c.end = at(0);
+  c.mark = at(4);
+  for (size_t off = 8; off + 4 <= bytes.size(); off += 4) c.values.push_back(at(off));
+  return c;
+}
+
+class VekExportTest : public ExportTest {
+ protected:
+  // Presses "Vekplot", answers the save dialog and pumps the export to its end.
+  void Export(const std::optional<std::string>& answer = std::string("out.vek")) {
+    ExportTest::Export(File_Checker::Get().BT_Vek_Save, answer);
+  }
+};
+
+TEST_F(VekExportTest, ThreeRecordsGiveTheirValuesWithTheDataEndAndTheTexts) {
+  File_Checker& w = Prepare("(1.5;x;y;)\r\n(2;a;b;)(-3.25;c;d;)\r\n");
+  w.neu_ersetz->SetText("");  // no replacement
+  Export();
+  EXPECT_EQ(ReadFile("out.vek"), Compact(20.0f, {1.5f, 2.0f, -3.25f}));
+  const CompactContent c = ReadCompact(ReadFile("out.vek"));
+  EXPECT_EQ(c.end, 20.0f);
+  EXPECT_EQ(c.mark, 1.0f);
+  EXPECT_EQ(c.values, (std::vector<float>{1.5f, 2.0f, -3.25f}));
+
+  ASSERT_EQ(SaveDialogs().size(), 1u);
+  EXPECT_EQ(SaveDialogs()[0].fileType, "any");
+  EXPECT_EQ(SaveDialogs()[0].suggestedName, PathIn("input_Kein_.vek"));
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "100%");
+  EXPECT_FALSE(w.ist_vekplot_file);
+  EXPECT_EQ(w.M, nullptr);
+  EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.", "Vekplo speichern beendet.",
+                                                   "Vekplot Messfile out.vek erstellt."}));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(VekExportTest, ColumnFilterAndReplacementChoices) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int save, filterColumn;
+    std::string filter;
+    std::vector<float> values;
+  } cases[] = {
+      {"no accepted record", "1;2;3;\r\nabc\r\n\r\n", 0, 2, "Kein", {}},
+      {"all columns write nothing", "(1;2;3;)(4;5;6;)\r\n", 3, 2, "Kein", {}},
+      {"first column", "(1;2;3;)(4;5;6;)\r\n", 0, 2, "Kein", {1.0f, 4.0f}},
+      {"third column", "(1;2;3;)(4;5;6;)\r\n(7;8;9;)\r\n", 2, 2, "Kein", {3.0f, 6.0f, 9.0f}},
+      {"filter on column 2", "(1;2;3;)(4;5;6;)\r\n(7;2;9;)\r\n", 0, 1, "2", {1.0f, 7.0f}},
+      {"decimal comma after the default replacement", "(1.5;0.25;3;)\r\n", 1, 2, "Kein", {0.25f}},
+      {"removal list takes the unit", "(12.5nT;1;1;)\r\n", 0, 2, "Kein", {12.5f}},
+      {"record without separator gives its empty slot", "(abc)\r\n", 0, 2, "Kein", {0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File_Checker& w = Prepare(c.input);
+    Columns(c.save, c.filterColumn, c.filter);
+    w.Filter_Ch->SetText("nT");
+    Export();
+    EXPECT_EQ(ReadFile("out.vek"), Compact(static_cast<float>(8 + 4 * c.values.size()), c.values));
+    EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+    if (c.filter != "Kein") {
+      EXPECT_EQ(SaveDialogs().back().suggestedName, PathIn("input_" + c.filter + "_.vek"));
+    }
+  }
+}
+
+TEST_F(VekExportTest, SuggestedName) {
+  struct Case {
+    std::string in, filter, name;
+  } cases[] = {
+      {"/data/messung.txt", "Kein", "/data/messung_Kein_.vek"},
+      {"/data/messung.csv", "12,5", "/data/messung_12,5_.vek"},
+      {"/data/port.log", "a/b", "/data/port_a_b_.vek"},  // no folder made of the value
+      {"abc", "Kein", "_Kein_.vek"},
+      {"", "Kein", "_Kein_.vek"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileformer::VekSuggestedName(c.in, c.filter), c.name) << c.in;
+}
+
+TEST_F(VekExportTest, CancelOrUncreatableFileWritesOneLogLineAndNoFile) {
+  for (const std::optional<std::string>& answer :
+       {std::optional<std::string>(), std::optional<std::string>("no/such/folder/out.vek")}) {
+    File_Checker& w = Prepare("(1;2;3;)\r\n");
+    Export(answer);
+    EXPECT_FALSE(Exists("out.vek"));
+    EXPECT_FALSE(Exists("no/such/folder/out.vek"));
+    EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
+    EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.",
+                                                     "Fehler beim erstellen des Vekplot Messfiles!"}));
+    EXPECT_TRUE(MessageBoxes().empty());
+    w.Close();
+    Pump();
+  }
+}
+
+TEST_F(VekExportTest, MissingInputGivesTheEmptyFileAndTheEndTexts) {
+  File_Checker& w = Prepare("(1;2;3;)\r\n");
+  w.In_File_Name = PathIn("gone.txt");
+  Export();
+  EXPECT_EQ(ReadFile("out.vek"), Compact(8.0f, {}));
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+  EXPECT_EQ(ExportLog().back(), "Vekplot Messfile out.vek erstellt.");
+}
+
+TEST_F(VekExportTest, ExistingFileIsReplaced) {
+  WriteFile("out.vek", std::string(100, 'x'));
+  Prepare("(1;2;3;)\r\n");
+  Export();
+  EXPECT_EQ(ReadFile("out.vek"), Compact(12.0f, {1.0f}));
+}
+
+TEST_F(VekExportTest, FullDiskIsReportedInsteadOfSuccess) {
+  File_Checker& w = Prepare("(1;2;3;)\r\n(4;5;6;)\r\n");
+  Export(std::string("/dev/full"));
+  EXPECT_EQ(w.Status_Anz->Text(), "Fehler beim erstellen des Vekplot Messfiles!");
+  EXPECT_NE(w.Proz_Anz->Text(), "100%");
+  const std::vector<std::string> log = ExportLog();
+  EXPECT_EQ(log.back(), "Fehler beim erstellen des Vekplot Messfiles!");
+  EXPECT_EQ(Count(log, "Vekplo speichern beendet."), 0);
+  EXPECT_FALSE(w.ist_vekplot_file);
+  struct stat st{};
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(VekExportTest, ClosingTheWindowEndsTheExportAndLeavesTheFileUnfinished) {
+  CloseWhileExporting(&File_Checker::BT_Vek_Save, "out.vek");
+  const std::string bytes = ReadFile("out.vek");
+  const CompactContent c = ReadCompact(bytes);
+  EXPECT_EQ(c.end, 1000.0f);  // the placeholder: plainly unfinished
+  EXPECT_EQ(c.mark, 1.0f);
+  EXPECT_EQ(bytes.size() % 4, 0u);
+  ASSERT_FALSE(c.values.empty());
+  ASSERT_LT(c.values.size(), 200u);
+  for (size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(c.values[k], static_cast<float>(k + 1));
+  EXPECT_EQ(Count(Log(), "Vekplo speichern beendet."), 0);
+}
+
+TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {
+  std::string input;
+  for (int i = 1; i <= 50; ++i) input += "(" + std::to_string(i) + ";1;1;)\r\n";
+  File_Checker& w = Prepare(input);
+  AnswerNextSaveDialog(std::string("out.vek"));
+  Click(w.BT_Vek_Save);
+  Pump();
+  ASSERT_TRUE(fileformer::ExportRunning());
+  Click(w.BT_Vek_Save);
+  Click(w.BT_Office_save);
+  Finish();
+  EXPECT_EQ(SaveDialogs().size(), 1u);
+  std::vector<float> values;
+  for (int i = 1; i <= 50; ++i) values.push_back(static_cast<float>(i));
+  EXPECT_EQ(ReadFile("out.vek"), Compact(8.0f + 4 * 50, values));
+  const std::vector<std::string> log = ExportLog();
+  EXPECT_EQ(Count(log, "Vekplot speichern gestartet."), 1);
+  EXPECT_EQ(Count(log, "Text-Office speichern gestartet."), 0);
+  // Afterwards a new export starts as usual.
+  Export(std::string("again.vek"));
+  EXPECT_EQ(ReadFile("again.vek"), ReadFile("out.vek"));
+}
+
+}  // namespace
