@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -311,8 +312,11 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   EXPECT_TRUE(LogHas("Messfile geschlossen."));
 }
 
-// A meter at 115200 baud for two seconds: every line arrives in the file.
+// A meter at 115200 baud for two seconds (VEK_LOAD_SECONDS=60 for the full
+// minute's load test): every line arrives in the file.
 TEST_F(ErfassenRunTest, LoadAt115200BaudLosesNoLine) {
+  const char* env = std::getenv("VEK_LOAD_SECONDS");
+  const int seconds = env && std::atoi(env) > 0 ? std::atoi(env) : 2;
   W& w = StartRun();
   ASSERT_TRUE(WaitForReceived("\r\n"));
   std::atomic<int> lines{0};
@@ -320,7 +324,7 @@ TEST_F(ErfassenRunTest, LoadAt115200BaudLosesNoLine) {
   std::thread feeder([&] {
     const auto start = std::chrono::steady_clock::now();
     int64_t bytes = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
       const std::string line = std::to_string(lines.load() % 1000) + ".25 nT\r\n";
       meter.Send(line);
       bytes += static_cast<int64_t>(line.size());
@@ -330,7 +334,7 @@ TEST_F(ErfassenRunTest, LoadAt115200BaudLosesNoLine) {
     }
     done = true;
   });
-  PumpUntil([&] { return done.load(); }, 10000);
+  PumpUntil([&] { return done.load(); }, (seconds + 8) * 1000);
   feeder.join();
   ASSERT_TRUE(WaitForValues(w, lines.load()));
   Click(w.SerielStop);
