@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ff_support.h"
+
+namespace {
+
+using fw::testing::PtyMeter;
+
+TEST(CaptureLines, CutAtCrLfOrElseAtTheStopMarker) {
+  struct Case {
+    const char* buffer;
+    const char* stop;
+    std::vector<std::string> lines;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"(1;2)(3;4)(5", ")", {"(1;2)", "(3;4)"}, "(5"},
+      {"(1;2)(3;4)(5\r\n", ")", {"(1;2)(3;4)(5\r\n"}, ""},
+      {"12345\r\nab", ")", {"12345\r\n"}, "ab"},
+      {"a\r\nb\rc\r\n", "", {"a\r\n", "b\rc\r\n"}, ""},
+      {"(1;2)(3", "", {}, "(1;2)(3"},  // an empty marker is found nowhere
+      {"1ENDE2ENDE3", "ENDE", {"1ENDE", "2ENDE"}, "3"},
+      {"ä;ö)ü", ")", {"ä;ö)"}, "ü"},
+      {"", ")", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buffer);
+    std::string buffer = c.buffer;
+    const std::string sep = fileformer::CaptureSeparator(buffer, c.stop);
+    std::vector<std::string> lines;
+    std::string line;
+    while (fileformer::CutCaptureLine(buffer, sep, line)) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(buffer, c.rest);
+  }
+}
+
+TEST(CaptureLines, TimeTextAndPreviewRestart) {
+  EXPECT_EQ(fileformer::CaptureTimeText(fw::Date{2009, 3, 5, 9, 5, 7}), "9:5:7");
+  EXPECT_EQ(fileformer::CaptureTimeText(fw::Date{2009, 3, 5, 10, 0, 0}), "10:0:0");
+  EXPECT_EQ(fileformer::CaptureTimeText(fw::Date{2009, 3, 5, 23, 59, 58}), "23:59:58");
+  const std::string short9999(9999, 'x');
+  EXPECT_EQ(fileformer::AppendPreviewLine(short9999, "1;2"), short9999 + "1;2\r\n");
+  EXPECT_EQ(fileformer::AppendPreviewLine(short9999 + "y", "1;2"), "1;2\r\n");
+  EXPECT_EQ(fileformer::AppendPreviewLine("", "1;2"), "1;2\r\n");
+}
+
+class CaptureTest : public FileFormerTest {
+ protected:
+  void SetUp() override {
+    FileFormerTest::SetUp();
+    StartProgram({meter.Path()});
+  }
+  // Starts a capture into `name` of the test folder.
+  File_Checker& StartCapture(const std::string& name = "Port_Open_.txt") {
+    File_Checker& w = OpenFormer();
+    AnswerNextSaveDialog(PathIn(name));
+    Click(w.BT_Open_Port);
+    return w;
+  }
+  bool WaitForFile(const std::string& content, const std::string& name = "Port_Open_.txt") {
+    return PumpUntil([&] { return ReadFile(PathIn(name)) == content; });
+  }
+  PtyMeter meter;
+};
+
+TEST_F(CaptureTest, CapturesLinesIntoTheFileAndThePreview) {
+  WriteFile(PathIn("Port_Open_.txt"), "an older capture, longer than the new one\r\n");
+  // Settings a pseudo-terminal accepts (it refuses 7 bits and parity).
+  Module1::GL_Baud_Raten = 8;
+  Module1::GL_Bits = 3;
+  Module1::GL_Parity = 0;
+  Module1::GL_Stop = 2;
+  File_Checker& w = OpenFormer();
+  w.myEditField->SetText("old preview\r\n");
+  w.ListBox1->AddRow("1");
+  AnswerNextSaveDialog(PathIn("Port_Open_.txt"));
+  Click(w.BT_Open_Port);
+
+  ASSERT_FALSE(DialogRequests().empty());
+  ASSERT_TRUE(w.port_is_open) << LastLog(1)[0];
+  EXPECT_EQ(DialogRequests().back().kind, "save");
+  EXPECT_EQ(DialogRequests().back().fileType, "any");
+  EXPECT_EQ(DialogRequests().back().suggestedName, "Port_Open_.txt");
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "");  // the old file is gone
+  EXPECT_EQ(w.SerialInterface->Baud(), 8);
+  EXPECT_EQ(w.SerialInterface->Bits(), 3);
+  EXPECT_EQ(w.SerialInterface->Parity(), 0);
+  EXPECT_EQ(w.SerialInterface->Stop(), 2);
+  EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Stoppen");
+  EXPECT_EQ(w.Status_Anz->Text(), "Open-Port File: Port_Open_.txt gestartet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "9:5:7");
+  EXPECT_EQ(w.In_File_Name, PathIn("Port_Open_.txt"));
+  EXPECT_EQ(w.Nur_File_Name, "Port_Open_.txt");
+  EXPECT_EQ(w.myEditField->Text(), "");
+  EXPECT_EQ(w.ListBox1->ListCount(), 0);
+  EXPECT_FALSE(w.openTextBtn->Enabled());
+  EXPECT_TRUE(Reachable(w.Start_Ch));
+  EXPECT_TRUE(Reachable(w.Bt_Anwenden));
+  EXPECT_TRUE(Reachable(w.Filter_Ch));
+  EXPECT_TRUE(Reachable(w.Trenn_ch));
+  EXPECT_TRUE(w.myEditField->HasFocus());
+  EXPECT_EQ(LastLog(2), (std::vector<std::string>{"Open-Port File: Port_Open_.txt gestartet.",
+                                                  "Serieller Port " + fw::SerialPortName(0) + " ist geöffnet!"}));
+  // The entry carries its own CR LF, so an empty line follows it in the log.
+  EXPECT_NE(RawLog().find("ist geöffnet!\r\n\r\n"), std::string::npos);
+
+  // Without CR LF the lines end at the stop marker; the rest waits.
+  meter.Send("(1;2)(3;4)(5");
+  ASSERT_TRUE(WaitForFile("(1;2)\r\n(3;4)\r\n"));
+  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 10; }));
+  EXPECT_EQ(w.myEditField->Text(), "(1;2)\r\n(3;4)\r\n");
+  const int caret = w.myEditField->SelStart();  // at the end of the shown text
+  w.myEditField->SetSelStart(1 << 30);
+  EXPECT_EQ(caret, w.myEditField->SelStart());
+  EXPECT_GT(caret, 0);
+  EXPECT_EQ(fileformer::CaptureBuffer(), "(5");
+
+  // With a CR LF in the buffer, CR LF is the one separator of the event; a
+  // line blank after trimming is written and counted but not shown.
+  meter.Send(")(6)\r\n   \r\n");
+  ASSERT_TRUE(WaitForFile("(1;2)\r\n(3;4)\r\n(5)(6)\r\n\r\n   \r\n\r\n"));
+  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 10 + 8 + 5; }));
+  EXPECT_EQ(w.myEditField->Text(), "(1;2)\r\n(3;4)\r\n(5)(6)\r\n");
+
+  // The stop marker is read anew at every event.
+  Module1::Satz_Stop = "#";
+  meter.Send("7)#8");
+  ASSERT_TRUE(WaitForFile("(1;2)\r\n(3;4)\r\n(5)(6)\r\n\r\n   \r\n\r\n7)#\r\n"));
+
+  // Stop.
+  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 26; }));
+  SetNow(fw::Date{2009, 3, 5, 10, 0, 0});
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+  EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
+  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 26 Byte; 9:5:7/10:0:0");
+  EXPECT_EQ(w.Port_start, "9:5:7");
+  EXPECT_EQ(w.Port_stop, "10:0:0");
+  EXPECT_EQ(w.Proz_Anz->Text(), "9:5:7");
+  EXPECT_EQ(Log().back(), "Open-Port File: Port_Open_.txt geschlossen.");
+  EXPECT_EQ(w.streamPort, nullptr);
+  EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_TRUE(w.openTextBtn->Enabled());
+  EXPECT_TRUE(w.Bt_Anwenden->Enabled());
+  EXPECT_EQ(w.myEditField->Text(), "(1;2)\r\n(3;4)\r\n(5)(6)\r\n7)#\r\n");
+  EXPECT_EQ(fileformer::CaptureBuffer(), "8");
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "(1;2)\r\n(3;4)\r\n(5)(6)\r\n\r\n   \r\n\r\n7)#\r\n");
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(CaptureTest, ASecondCaptureSumsTheCountAndStartsWithTheRest) {
+  File_Checker& w = StartCapture("one.txt");
+  meter.Send("abc\r\nde");
+  ASSERT_TRUE(WaitForFile("abc\r\n\r\n", "one.txt"));
+  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 5; }));
+  Click(w.BT_Open_Port);
+
+  AnswerNextSaveDialog(PathIn("two.txt"));
+  Click(w.BT_Open_Port);
+  ASSERT_TRUE(w.port_is_open);
+  EXPECT_EQ(w.myEditField->Text(), "");
+  meter.Send("f\r\n");
+  ASSERT_TRUE(WaitForFile("def\r\n\r\n", "two.txt"));
+  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 10; }));
+  Click(w.BT_Open_Port);
+  EXPECT_EQ(w.Status_Anz->Text(), "two.txt: 10 Byte; 9:5:7/9:5:7");
+  EXPECT_EQ(w.In_File_Name, PathIn("two.txt"));
+  EXPECT_EQ(ReadFile(PathIn("one.txt")), "abc\r\n\r\n");
+}
+
+TEST_F(CaptureTest, CancelledSaveDialogChangesNothing) {
+  File_Checker& w = OpenFormer();
+  LoadText(w, "in.txt", "1;2\n");
+  const auto log = Log();
+  const std::string status = w.Status_Anz->Text();
+  AnswerNextSaveDialog(std::nullopt);
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+  EXPECT_EQ(w.Status_Anz->Text(), status);
+  EXPECT_EQ(w.myEditField->Text(), "1;2\r\n");
+  EXPECT_EQ(w.In_File_Name, PathIn("in.txt"));
+  EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Öffnen");
+  EXPECT_EQ(Log(), log);
+
+  // A capture file that cannot be created: likewise nothing shown or logged.
+  AnswerNextSaveDialog(PathIn("no/such/folder/Port_Open_.txt"));
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+  EXPECT_EQ(w.Status_Anz->Text(), status);
+  EXPECT_EQ(w.In_File_Name, PathIn("in.txt"));
+  EXPECT_EQ(Log(), log);
+}
+
+TEST_F(CaptureTest, WithoutASerialPortTheButtonRefuses) {
+  Module1::ComNotExist = true;
+  File_Checker& w = OpenFormer();
+  LoadText(w, "in.txt", "1;2\n");
+  ASSERT_TRUE(w.BT_Open_Port->Enabled());
+  const auto log = Log();
+  const size_t dialogs = DialogRequests().size();
+  Click(w.BT_Open_Port);
+  EXPECT_EQ(w.Status_Anz->Text(), "Installieren Sie eine serielle Schnittstelle. Z.B. USB zu Com Adapter.");
+  EXPECT_FALSE(w.BT_Open_Port->Enabled());
+  EXPECT_EQ(Log(), log);
+  EXPECT_EQ(DialogRequests().size(), dialogs);
+}
+
+TEST_F(CaptureTest, APortThatDoesNotOpenLeavesAnEmptyCaptureFile) {
+  struct Case {
+    std::vector<std::string> ports;
+    int portId;
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {{PathIn("no-such-tty")}, 0, PathIn("no-such-tty")},
+      {{meter.Path()}, 3, "Nr. 3"},  // a port no longer in the machine's list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSerialPorts(c.ports);
+    Module1::SerialPortId = c.portId;
+    File_Checker& w = OpenFormer();
+    w.myEditField->SetText("before\r\n");
+    AnswerNextSaveDialog(PathIn("Port_Open_.txt"));
+    Click(w.BT_Open_Port);
+    EXPECT_FALSE(w.port_is_open);
+    EXPECT_EQ(w.streamPort, nullptr);
+    EXPECT_EQ(w.Status_Anz->Text(), "Open-Port File: Port_Open_.txt geschlossen.");
+    EXPECT_EQ(LastLog(3), (std::vector<std::string>{"Open-Port File: Port_Open_.txt gestartet.",
+                                                    "Kann seriellen Port " + c.name + " nicht öffnen!",
+                                                    "Open-Port File: Port_Open_.txt geschlossen."}));
+    EXPECT_NE(RawLog().find("nicht öffnen!\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Öffnen");
+    EXPECT_TRUE(w.openTextBtn->Enabled());
+    EXPECT_EQ(w.myEditField->Text(), "");
+    EXPECT_EQ(w.In_File_Name, PathIn("Port_Open_.txt"));
+    EXPECT_TRUE(fw::FolderItem(PathIn("Port_Open_.txt")).Exists());
+    EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "");
+    w.Close();
+    Pump();
+  }
+}
+
+TEST_F(CaptureTest, HangUpEndsTheCaptureAndKeepsTheFile) {
+  File_Checker& w = StartCapture();
+  meter.Send("1;2\r\n3;");
+  ASSERT_TRUE(WaitForFile("1;2\r\n\r\n"));
+  meter.HangUp();
+  ASSERT_TRUE(PumpUntil([&] { return !w.port_is_open; }));
+  EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
+  EXPECT_EQ(w.streamPort, nullptr);
+  EXPECT_TRUE(w.openTextBtn->Enabled());
+  EXPECT_EQ(Log().back(), "Open-Port File: Port_Open_.txt geschlossen.");
+  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 5 Byte; 9:5:7/9:5:7");
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "1;2\r\n\r\n");
+  EXPECT_EQ(w.myEditField->Text(), "1;2\r\n");
+  EXPECT_TRUE(MessageBoxes().empty());
+
+  // The button starts a new capture afterwards (here on a port that is gone).
+  AnswerNextSaveDialog(PathIn("again.txt"));
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+  EXPECT_EQ(w.Status_Anz->Text(), "Open-Port File: again.txt geschlossen.");
+}
+
+TEST_F(CaptureTest, ClosingTheWindowDuringACaptureClosesPortAndFile) {
+  Hauptfenster& main = Hauptfenster::Get();
+  main.Hide();
+  File_Checker& w = StartCapture();
+  meter.Send("a\r\n");
+  ASSERT_TRUE(WaitForFile("a\r\n\r\n"));
+  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 3; }));
+  const auto log = Log();
+  // Received but not yet cut (no marker then); the close still writes it.
+  Module1::Satz_Stop = "";
+  meter.Send("b)");
+  ASSERT_TRUE(PumpUntil([&] { return fileformer::CaptureBuffer() == "b)"; }));
+  Module1::Satz_Stop = ")";
+  w.t_e->Run();  // a preview start still pending when the window closes
+  CloseBox(w);
+  EXPECT_TRUE(main.IsVisible());
+  EXPECT_EQ(w.streamPort, nullptr);
+  EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_EQ(Log(), log);  // no stop line: the window just goes
+  Pump();
+  Advance(100);
+  EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // no thread opened a new one
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "a\r\n\r\nb)\r\n");
+
+  // A new window starts its count at 0; the program's rest carries over.
+  File_Checker& fresh = OpenFormer();
+  EXPECT_EQ(fresh.Port_string_Len, 0);
+  EXPECT_FALSE(fresh.port_is_open);
+}
+
+}  // namespace
