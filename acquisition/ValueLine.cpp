@@ -1,8 +1,20 @@
 #include "acquisition/ValueLine.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/runtime/text.h"
 
 namespace acquisition {
+
+namespace {
+// A number a float32 cannot hold (a garbled "1e300") is no measurement: the
+// file could only store it as an infinity.
+std::optional<double> Storable(double v) {
+  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return std::nullopt;
+  return v;
+}
+}  // namespace
 
 std::optional<double> ValueOfLine(std::string_view line) {
   const int32_t pT = fw::InStr(line, "T");
@@ -13,14 +25,14 @@ std::optional<double> ValueOfLine(std::string_view line) {
     if (fw::InStr(pS + 1, line, " ") == 0) return std::nullopt;
     const fw::String text = fw::Mid(line, 1, pS - 1);
     if (!fw::IsNumeric(text)) return std::nullopt;
-    return fw::Val(text);
+    return Storable(fw::Val(text));
   }
   // The plain line: the number, one blank and a two-character unit.
   const fw::String text = fw::Mid(line, 1, fw::Len(line) - 3);
   if (!fw::IsNumeric(text)) return std::nullopt;
   const double v = fw::Val(text);
   if (!(v < kPlainValueLimit)) return std::nullopt;
-  return v;
+  return Storable(v);
 }
 
 }  // namespace acquisition

@@ -26,6 +26,8 @@ TEST(ValueLine, WorkedLinesAndEdges) {
       {"1000000 nT", false, 0},           // the plain form stays below 1,000,000
       {"999999.9 nT", true, 999999.9},
       {"999999.99 nT", true, 999999.99},  // the limit is tested before the float32 conversion
+      {"-1e300 nT", false, 0},            // beyond what a float32 can hold
+      {"1e39  nT", false, 0},
       {"-5000000 nT", true, -5000000},    // negative values of any size pass
       {"12.34  nT", true, 12.34},         // further blank: no limit
       {"12.34 X nT", true, 12.34},
