@@ -263,4 +263,54 @@ TEST_F(EvalTest, CancelledDialogAndMissingFile) {
   EXPECT_FALSE(w.FileMod);
 }
 
+const std::string kDumpText =
+    "\r\n   \r\n  Gerät DUX2 Speicher\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1.5 nT\r\n2.5 nT\r\nADD\r\n3 nT\r\n4 nT\r\n"
+    "5 nT\r\nENDE\r\n12.03.24\r\n11:00:00\r\n";
+
+TEST_F(EvalTest, DeviceDumpIsConvertedAndLoaded) {
+  WriteFile("geraet.txt", kDumpText);
+  W& w = W::Get();
+  Load(w, "geraet.txt");
+  EXPECT_TRUE(MessageBoxes().empty());
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(w.Title(), "ZEM-2 Messdaten Auswertung der geraet.txt");
+  EXPECT_TRUE(fw::FolderItem(PathIn("geraet.vek")).Exists());
+  EXPECT_EQ(Module1::MessreihenAnz, 2);
+  EXPECT_EQ(Module1::Messreihen_Start.Items(), (std::vector<int32_t>{64, 72}));
+  EXPECT_EQ(Module1::Messreihen_Stop.Items(), (std::vector<int32_t>{68, 80}));
+  EXPECT_EQ(Module1::MessreihenWertanz.Items(), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(Module1::Mess_Einheit, "nT");
+  EXPECT_EQ(w.ControlBox->Caption(), "Messwerte: in nT");
+  EXPECT_EQ(w.txtStart->Text(), "12.03.24/10:15:00");
+  EXPECT_EQ(w.txtStop->Text(), "12.03.24/11:00:00");
+  // The device writes its dates day first.
+  EXPECT_EQ(w.txtMessZeit->Text(), "0 J.  0 Mon.  0 T.  0 St. 45 Min. 0 Sec. ");
+  EXPECT_EQ(w.StMinMax->Text(), "1.5(0)/1.5(0)");
+  Advance(500);
+  EXPECT_FLOAT_EQ(Module1::Messreihen.Get(1, 2), 5.0f);
+}
+
+TEST_F(EvalTest, DumpMarkerCountsOnlyOnTheFirstNonEmptyLine) {
+  WriteFile("spaet.txt", "Messung\r\nDUX2\r\n12.03.24\r\n");
+  W& w = W::Get();
+  Load(w, "spaet.txt");
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_EQ(MessageBoxes()[0].rfind("Fehler beim Öffnen des Messfiles!", 0), 0u);
+  EXPECT_FALSE(fw::FolderItem(PathIn("spaet.vek")).Exists());
+  EXPECT_FALSE(w.FileMod);
+}
+
+TEST_F(EvalTest, RefusedDumpConversionEndsTheLoad) {
+  WriteFile("geraet.vek", kDumpText);  // would be converted onto itself
+  W& w = W::Get();
+  const std::string status = w.EditField1->Text();
+  Load(w, "geraet.vek");
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});
+  EXPECT_EQ(ReadFile("geraet.vek"), kDumpText);
+  EXPECT_EQ(w.EditField1->Text(), status);
+  EXPECT_FALSE(w.FileMod);
+  EXPECT_TRUE(Reachable(w.PuLaden));
+  EXPECT_EQ(w.Timer1->Mode(), 0);
+}
+
 }  // namespace
