@@ -1,0 +1,37 @@
+#pragma once
+// String replacement, the removal list and the filter-value membership test
+// of the File Former, as plain functions; the window's Ersetze, filters and
+// filter_not_exist (Transform.cpp) add the progress display and the yields.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/lists.h"
+
+namespace fileformer {
+
+// s with every occurrence of alt replaced by neu, searching on after each
+// occurrence (they never overlap and the replacement is never searched).
+// s unchanged when alt or neu is empty or alt does not occur; *replaced
+// tells which. between(st, len) runs between two occurrences: st is where
+// the search goes on, len the length of s.
+std::string ReplaceAll(std::string_view s, std::string_view alt, std::string_view neu,
+                       const std::function<void(int32_t st, int32_t len)>& between = {},
+                       bool* replaced = nullptr);
+
+// The entries of a removal list: the pieces before, between and after the
+// commas, untrimmed (a, b gives "a" and " b"); empty pieces are kept.
+// afterPiece runs after each entry that a comma ends.
+std::vector<std::string> RemovalEntries(std::string_view list, const std::function<void()>& afterPiece = {});
+
+// The progress of entry i of n entries: i / (n - 1); a single entry is done.
+double EntryFraction(int32_t i, int32_t n);
+
+// True when s equals none of the values held in a list kept with one spare
+// last element (elements 0 .. UBound - 1). The upper bound is read again
+// before each comparison; between runs after each value that differs.
+bool NotHeld(const fw::List<std::string>& values, std::string_view s, const std::function<void()>& between = {});
+
+}  // namespace fileformer

@@ -1,0 +1,267 @@
+// Cutting one export line into records and fields, and the compact file's
+// value output.
+#include <cstring>
+
+#include "fileformer/CompactFile.h"
+#include "fileformer/Split.h"
+#include "preview_support.h"
+
+namespace {
+
+const std::string CRLF = "\r\n";
+
+// The export's choices as plain values, and what the splitter did.
+struct Target final : fileformer::SplitTarget {
+  bool measurement = false, noFilter = true, allColumns = true;
+  int32_t filterColumn = 2, saveColumn = 3;
+  std::vector<float> values;
+  std::vector<int32_t> recordEnds;
+  int32_t counted = -1;
+  bool MeasurementMode() override { return measurement; }
+  bool NoFilter() override { return noFilter; }
+  int32_t FilterColumn() override { return filterColumn; }
+  int32_t SaveColumn() override { return saveColumn; }
+  bool AllColumns() override { return allColumns; }
+  void WriteValue(float v) override { values.push_back(v); }
+  void RecordDone(int32_t e) override { recordEnds.push_back(e); }
+  void LineCounted(int32_t len) override { counted = len; }
+  void Pass() override {}
+};
+
+fileformer::SplitSettings Paren(int32_t n = 3) { return {"(", ")", ";", n, ""}; }
+
+struct Case {
+  const char* what;
+  std::string line;
+  fileformer::SplitSettings set;
+  std::string want;
+};
+
+TEST(SplitLine, OfficeTextOfAllColumns) {
+  const Case cases[] = {
+      {"two records", "(1;2;3;)(4;5;6;)", Paren(), "1;2;3;" + CRLF + "4;5;6;" + CRLF},
+      {"text after the last separator is dropped", "(1;2;3)", Paren(), "1;2;;" + CRLF},
+      {"no stop marker: to the end of the line", "(1;2;3;", Paren(), "1;2;3;" + CRLF},
+      {"text outside records", "x(1;2;3;)y(4;5;6;)z", Paren(), "1;2;3;" + CRLF + "4;5;6;" + CRLF},
+      {"other separator", "(1,2,3,)", {"(", ")", ",", 3, ""}, "1;2;3;" + CRLF},
+      {"start marker only, no separator", "#12#34", {"#", "", "", 3, ""}, "12" + CRLF + "34" + CRLF},
+      {"stop marker only, no separator", "a)b)c)", {"", ")", "", 3, ""}, "a" + CRLF + "b" + CRLF + "c" + CRLF},
+      {"stop marker only, with fields", "1;2;)3;4;)", {"", ")", ";", 2, ""}, "1;2;" + CRLF + "3;4;" + CRLF},
+      {"a marker as the last character opens nothing", "(1;2;3;)(", Paren(), "1;2;3;" + CRLF},
+      {"separator only: one record", "1;2;3;", {"", "", ";", 3, ""}, "1;2;3;" + CRLF},
+      {"separator only, last piece dropped", "1;2;3", {"", "", ";", 3, ""}, "1;2;;" + CRLF},
+      {"nothing given: the trimmed line", "  12.5 ", {"", "", "", 3, ""}, "12.5" + CRLF},
+      {"nothing given, blanks only", "   ", {"", "", "", 3, ""}, CRLF},
+      {"more fields than slots", "(1;2;3;4;)", Paren(2), "1;2;" + CRLF},
+      {"no separator in the record", "(abc)", Paren(), ";;;" + CRLF},
+      {"empty field leaves its slot", "(1;;3;)", Paren(), "1;;3;" + CRLF},
+      {"slots are shared by the records of a line", "(1;2;3;)(;5;)", Paren(), "1;2;3;" + CRLF + "1;5;3;" + CRLF},
+      {"empty record", "()(1;2;3;)", Paren(), "1;2;3;" + CRLF},
+      {"column count 0", "(1;2;)", Paren(0), CRLF},
+      {"negative column count: no slots", "(1;2;)", Paren(-4), CRLF},
+      {"multi-byte markers and fields", "«µ·ä·ö·»", {"«", "»", "·", 3, ""}, "µ;ä;ö;" + CRLF},
+      {"markers longer than one character", "<<1;2;>><<3;>>", {"<<", ">>", ";", 2, ""}, "1;2;" + CRLF + "3;2;" + CRLF},
+  };
+  for (const auto& c : cases) {
+    Target t;
+    EXPECT_EQ(fileformer::SplitLine(c.line, c.set, t), c.want) << c.what;
+    EXPECT_TRUE(t.values.empty()) << c.what;
+    EXPECT_EQ(t.counted, fw::Len(c.line)) << c.what;
+  }
+}
+
+TEST(SplitLine, EmptyLinesAndLinesWithoutTheStartMarkerAreNotCounted) {
+  for (const char* line : {"", "1;2;3;", "x)"}) {
+    Target t;
+    EXPECT_EQ(fileformer::SplitLine(line, Paren(), t), "") << line;
+    EXPECT_EQ(t.counted, -1) << line;
+    EXPECT_TRUE(t.recordEnds.empty()) << line;
+  }
+}
+
+TEST(SplitLine, OneColumnAndTheFilter) {
+  Target one;
+  one.allColumns = false;
+  one.saveColumn = 1;
+  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", Paren(), one), "2;" + CRLF);
+  one.saveColumn = 3;  // "Alle(Office-Text)" not chosen by its text: nothing
+  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", Paren(), one), "");
+
+  fileformer::SplitSettings set = Paren();
+  set.FilterValue = "2";
+  Target filtered;
+  filtered.noFilter = false;
+  filtered.filterColumn = 1;
+  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)(4;5;6;)", set, filtered), "1;2;3;" + CRLF);
+  filtered.filterColumn = 3;  // slot n exists and is empty
+  EXPECT_EQ(fileformer::SplitLine("(1;2;3;4;)", set, filtered), "");
+  filtered.filterColumn = 3;
+  EXPECT_EQ(fileformer::SplitLine("(1;2;3;2;)", set, filtered), "1;2;3;" + CRLF);  // the 4th field lands in slot 3
+  // A filter column outside the slots reads as empty: it matches only an empty filter value.
+  for (int32_t column : {-1, 4, 99}) {
+    filtered.filterColumn = column;
+    EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", set, filtered), "") << column;
+    set.FilterValue = "";
+    EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", set, filtered), "1;2;3;" + CRLF) << column;
+    set.FilterValue = "2";
+  }
+  // Without a separator nothing is filtered.
+  EXPECT_EQ(fileformer::SplitLine("(9)", {"(", ")", "", 3, "2"}, filtered), "9" + CRLF);
+}
+
+TEST(SplitLine, MeasurementModeWritesTheSaveColumnOfEachAcceptedRecord) {
+  Target t;
+  t.measurement = true;
+  t.allColumns = false;
+  t.saveColumn = 0;
+  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)(4,5;5;6;)", Paren(), t), "");
+  EXPECT_EQ(t.values, (std::vector<float>{1.0f, 4.5f}));  // a decimal comma reads as a mark
+
+  Target all;
+  all.measurement = true;  // "Alle(Office-Text)" writes nothing
+  fileformer::SplitLine("(1;2;3;)(4;5;6;)", Paren(), all);
+  EXPECT_TRUE(all.values.empty());
+
+  Target abc;
+  abc.measurement = true;
+  abc.allColumns = false;
+  abc.saveColumn = 0;
+  fileformer::SplitLine("(abc)", Paren(), abc);
+  EXPECT_EQ(abc.values, (std::vector<float>{0.0f}));
+
+  Target plain;  // no separator: the record text, nothing written
+  plain.measurement = true;
+  plain.saveColumn = 0;
+  EXPECT_EQ(fileformer::SplitLine("  12.5 ", {"", "", "", 3, ""}, plain), "12.5" + CRLF);
+  EXPECT_TRUE(plain.values.empty());
+}
+
+TEST(SplitLine, ReportsTheEndOfEveryRecordInCharacters) {
+  Target t;
+  fileformer::SplitLine("(1;2;3;)()(4;5;6;)", Paren(), t);
+  EXPECT_EQ(t.recordEnds, (std::vector<int32_t>{8, 10, 18}));  // the empty record too
+  Target u;
+  fileformer::SplitLine("«ä;»«ö;»", {"«", "»", ";", 3, ""}, u);
+  EXPECT_EQ(u.recordEnds, (std::vector<int32_t>{4, 8}));
+  EXPECT_EQ(u.counted, 8);
+}
+
+TEST(FieldCount, ValThenCIntCappedAbove) {
+  EXPECT_EQ(fileformer::FieldCount("3"), 3);
+  EXPECT_EQ(fileformer::FieldCount(" 2.5"), 2);  // ties to even
+  EXPECT_EQ(fileformer::FieldCount("abc"), 0);
+  EXPECT_EQ(fileformer::FieldCount("-2"), -2);
+  EXPECT_EQ(fileformer::FieldCount("1e12"), fileformer::kMaxFieldCount);
+}
+
+using SplitWindowTest = FormerTest;
+
+// The popups as a preview of three columns leaves them.
+void ThreeColumns(File_Checker& w, int save, int filterColumn, const std::string& filterValue) {
+  for (int j = 1; j <= 3; ++j) {
+    w.pop_SP_Speichern->AddRow("Spalte" + std::to_string(j));
+    w.pop_Aus_Spalte->AddRow("Spalte" + std::to_string(j));
+  }
+  w.pop_SP_Speichern->AddRow("Alle(Office-Text)");
+  w.pop_SP_Speichern->SetListIndex(save);
+  w.pop_Aus_Spalte->SetListIndex(filterColumn);
+  w.pop_Mit_Filter->DeleteAllRows();
+  w.pop_Mit_Filter->AddRow(filterValue);
+  w.pop_Mit_Filter->SetListIndex(0);
+}
+
+TEST_F(SplitWindowTest, SplitLineReadsTheWindowAndShowsProgress) {
+  File_Checker& w = Former();
+  Framing(w, " ( ", ")", " ; ", "3");
+  ThreeColumns(w, 3, 2, "Kein");
+  w.Save_Status = 100;
+  w.Save_laenge = 1000;
+  EXPECT_EQ(w.split_line("(1;2;;3;)1234567"), "1;2;;" + CRLF);
+  EXPECT_EQ(w.Start_char, "(");
+  EXPECT_EQ(w.Stop_char, ")");
+  EXPECT_EQ(w.Trenn_char, ";");
+  EXPECT_EQ(w.Proz_Anz->Text(), "10.9%");
+  EXPECT_EQ(w.Save_Status, 116);
+
+  // The filter value is trimmed; an empty line changes nothing.
+  ThreeColumns(w, 1, 0, " 4 ");
+  EXPECT_EQ(w.split_line("(1;2;3;)(4;5;6;)"), "5;" + CRLF);
+  EXPECT_EQ(w.split_line(""), "");
+  EXPECT_EQ(w.Save_Status, 132);
+
+  // An input that was empty when the export began has no progress to show.
+  w.Save_laenge = 0;
+  w.Proz_Anz->SetText("x");
+  w.split_line("(1;2;3;)");
+  EXPECT_EQ(w.Proz_Anz->Text(), "x");
+}
+
+float FloatAt(const std::string& bytes, size_t offset) {
+  float v = 0;
+  std::memcpy(&v, bytes.data() + offset, 4);
+  return v;
+}
+
+TEST_F(SplitWindowTest, MeasurementModeAppendsToTheCompactFile) {
+  File_Checker& w = Former();
+  Framing(w, "(", ")", ";", "3");
+  ThreeColumns(w, 0, 2, "Kein");
+  w.M = fw::GetFolderItem(PathIn("out.vek")).CreateBinaryFile("any");
+  ASSERT_TRUE(w.M);
+  ASSERT_TRUE(fileformer::BeginCompactFile(*w.M));
+  w.ist_vekplot_file = true;
+  w.split_line("(1.5;2;3;)(-3.25;5;6;)");
+  w.ist_vekplot_file = false;
+  w.split_line("(7;8;9;)");  // office mode now: nothing written
+  ASSERT_TRUE(fileformer::FinishCompactFile(*w.M));
+  ASSERT_TRUE(w.M->Close());
+  w.M.reset();
+  const std::string bytes = ReadFile(PathIn("out.vek"));
+  ASSERT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(FloatAt(bytes, 0), 16.0f);
+  EXPECT_EQ(FloatAt(bytes, 4), 1.0f);
+  EXPECT_EQ(FloatAt(bytes, 8), 1.5f);
+  EXPECT_EQ(FloatAt(bytes, 12), -3.25f);
+}
+
+TEST_F(SplitWindowTest, CompactFileLayoutAndItsLimit) {
+  auto m = fw::GetFolderItem(PathIn("c.vek")).CreateBinaryFile("any");
+  ASSERT_TRUE(m);
+  ASSERT_TRUE(fileformer::BeginCompactFile(*m));
+  EXPECT_EQ(m->Position(), 8);
+  m->SetPosition(0);  // values go to the end wherever the stream stands
+  ASSERT_TRUE(fileformer::AppendCompactValue(*m, 2.0f));
+  ASSERT_TRUE(fileformer::FinishCompactFile(*m));
+  ASSERT_TRUE(m->Close());
+  std::string bytes = ReadFile(PathIn("c.vek"));
+  ASSERT_EQ(bytes.size(), 12u);
+  EXPECT_EQ(FloatAt(bytes, 0), 12.0f);
+  EXPECT_EQ(FloatAt(bytes, 4), 1.0f);
+  EXPECT_EQ(FloatAt(bytes, 8), 2.0f);
+
+  // Unfinished: 1000.0 at 0; empty and finished: 8 bytes with E = 8.
+  auto e = fw::GetFolderItem(PathIn("e.vek")).CreateBinaryFile("any");
+  ASSERT_TRUE(fileformer::BeginCompactFile(*e));
+  ASSERT_TRUE(e->Flush());
+  EXPECT_EQ(FloatAt(ReadFile(PathIn("e.vek")), 0), 1000.0f);
+  ASSERT_TRUE(fileformer::FinishCompactFile(*e));
+  ASSERT_TRUE(e->Close());
+  bytes = ReadFile(PathIn("e.vek"));
+  ASSERT_EQ(bytes.size(), 8u);
+  EXPECT_EQ(FloatAt(bytes, 0), 8.0f);
+
+  // At the last exact data end no value is added (a sparse file stands in for
+  // 16,777,214 values).
+  auto full = fw::GetFolderItem(PathIn("full.vek")).CreateBinaryFile("any");
+  ASSERT_TRUE(fileformer::BeginCompactFile(*full));
+  full->SetPosition(fileformer::kCompactMaxLength - 4);
+  full->WriteSingle(1.0f);
+  EXPECT_FALSE(fileformer::AppendCompactValue(*full, 2.0f));
+  EXPECT_EQ(full->Length(), fileformer::kCompactMaxLength);
+  ASSERT_TRUE(fileformer::FinishCompactFile(*full));
+  full->SetPosition(0);
+  EXPECT_EQ(full->ReadSingle(), static_cast<float>(fileformer::kCompactMaxLength));
+  full->Close();
+}
+
+}  // namespace
