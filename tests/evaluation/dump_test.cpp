@@ -1,14 +1,13 @@
 // The meter's text dump: the parser as a table, the output name, the
 // measurement file the conversion writes (byte for byte and through the
 // checked reader), and the conversion's failures.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <csignal>
 
 #include "evaluation/DumpConversion.h"
 #include "eval_support.h"
+#include "file_size_limit.h"
 #include "tests/acquisition/erfassen_support.h"  // F32
 
 namespace {
@@ -352,26 +351,6 @@ TEST_F(DumpConversionTest, RefusesWhatItCannotWrite) {
   EXPECT_FALSE(ZEM2_Auswerten::Get().Messtream);
   EXPECT_EQ(Module1::F_Kopf, "");
 }
-
-// Lets the test's files grow to a fixed size only, as a disk that fills up.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // writes fail with EFBIG instead
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(DumpConversionTest, AFullDiskLeavesNoHalfFileAndNoChangedGlobals) {
   auto& w = ZEM2_Auswerten::Get();  // opened (and logged) before the limit

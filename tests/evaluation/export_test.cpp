@@ -1,0 +1,291 @@
+// The series text export: the table text, and the export through the window
+// (load, "Text", save dialog, thread) beside the chart refresh, cancelled,
+// with the file or the window closed while it runs, and on a full disk.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "eval_support.h"
+#include "evaluation/KonvInText.h"
+#include "file_size_limit.h"
+
+namespace {
+
+using evaluation::ExportTable;
+using evaluation::ExportText;
+using W = ZEM2_Auswerten;
+
+TEST(ExportText, Table) {
+  struct Case {
+    const char* name;
+    ExportTable table;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"one series", {{1.5f, -2.25f, 0}}, "1.5;\r\n-2.25;\r\n0;\r\n"},
+      {"a shorter series gives 0 past its end",
+       {{1, 2, 3}, {10, 20, 30, 40, 50}},
+       "1;10;\r\n2;20;\r\n3;30;\r\n0;40;\r\n0;50;\r\n"},
+      {"the mask rounds to two places and shows no -0",
+       {{12.345f, 1.999f, -0.001f, 1234567.0f}},
+       "12.35;\r\n2;\r\n0;\r\n1234567;\r\n"},
+      {"an empty middle series is a column of 0", {{1, 2}, {}, {3}}, "1;0;3;\r\n2;0;0;\r\n"},
+      {"no series", {}, ""},
+      {"series without values", {{}, {}}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExportText(c.table), c.text) << c.name;
+
+  int cells = 0;
+  EXPECT_EQ(evaluation::ExportLine({{1}, {2}, {3}}, 0, [&] { ++cells; }), "1;2;3;");
+  EXPECT_EQ(cells, 3);
+}
+
+TEST(ExportText, ValueCountFromOffsets) {
+  EXPECT_EQ(evaluation::ExportValueCount(64, 84), 6);
+  EXPECT_EQ(evaluation::ExportValueCount(64, 64), 1);
+  EXPECT_EQ(evaluation::ExportValueCount(72, 68), 0);  // an empty series
+  EXPECT_EQ(evaluation::ExportValueCount(72, 40), 0);  // last before first
+  EXPECT_EQ(evaluation::ExportValueCount(64, INT32_MAX), 536870897);
+}
+
+// Whether this process still holds a file open.
+bool HeldOpen(const std::string& path) {
+  char real[PATH_MAX];
+  if (!::realpath(path.c_str(), real)) return false;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (!d) return false;
+  bool found = false;
+  while (dirent* e = ::readdir(d)) {
+    char target[PATH_MAX];
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == real) found = true;
+  }
+  ::closedir(d);
+  return found;
+}
+
+class ExportTest : public EvalTest {
+ protected:
+  // Loads the file through "Öffnen" and lets the chart refresh once.
+  W& LoadFile(const std::string& name) {
+    W& w = W::Get();
+    Load(w, name);
+    EXPECT_TRUE(w.FileMod) << (MessageBoxes().empty() ? "" : MessageBoxes().back());
+    Advance(500);
+    return w;
+  }
+  // Presses "Text" and answers the save dialog.
+  void PressText(W& w, std::optional<std::string> answer) {
+    AnswerNextSaveDialog(std::move(answer));
+    Click(w.PbText);
+  }
+  bool Running(const W& w) const { return w.TextExport && w.TextExport->IsRunning(); }
+  // Runs the export to its end.
+  void Finish(W& w) {
+    for (int i = 0; i < 100000 && Running(w); ++i) Pump();
+    EXPECT_FALSE(Running(w));
+  }
+  int SaveDialogs() const {
+    int n = 0;
+    for (const auto& r : DialogRequests())
+      if (r.kind == "save") {
+        EXPECT_EQ(r.fileType, "plain/text");
+        EXPECT_EQ(r.suggestedName, "Messung_.txt");
+        ++n;
+      }
+    return n;
+  }
+};
+
+// Series of n values that tell series and index apart.
+std::vector<float> Values(int series, int n) {
+  std::vector<float> v;
+  for (int k = 0; k < n; ++k) v.push_back(static_cast<float>(series * 1000 + k) + 0.25f);
+  return v;
+}
+
+TEST_F(ExportTest, WritesEverySeriesAndReplacesAnExistingFile) {
+  const ExportTable series = {{1.5f, -2.25f, 0}, {1, 2, 3, 4, 5}};
+  WriteMessfile(PathIn("zwei.vek"), RunHeader(), series);
+  WriteFile("Messung_.txt", std::string(300, 'x'));
+  W& w = LoadFile("zwei.vek");
+  const int64_t position = w.Messtream->Position();
+
+  PressText(w, "Messung_.txt");
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung läuft.");
+  Finish(w);
+
+  EXPECT_EQ(ReadFile("Messung_.txt"), "1.5;1;\r\n-2.25;2;\r\n0;3;\r\n0;4;\r\n0;5;\r\n");
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_EQ(SaveDialogs(), 1);
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_FALSE(w.fileStream);
+  EXPECT_FALSE(HeldOpen(PathIn("Messung_.txt")));
+  EXPECT_EQ(w.Messtream->Position(), position);
+  EXPECT_EQ(Count(Log(), "Text"), 0);  // no log line
+}
+
+TEST_F(ExportTest, ExportsAConvertedDump) {
+  WriteFile("dump.txt",
+            "DUX2\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1.5 nT\r\n2.5 nT\r\nADD\r\n3 nT\r\n4 nT\r\n5 nT\r\n"
+            "ENDE\r\n12.03.24\r\n11:00:00\r\n");
+  W& w = LoadFile("dump.txt");
+  PressText(w, "dump_text.txt");
+  Finish(w);
+  EXPECT_EQ(ReadFile("dump_text.txt"), "1.5;3;\r\n2.5;4;\r\n0;5;\r\n");
+}
+
+TEST_F(ExportTest, FilesWithoutValuesGiveAnEmptyFile) {
+  WriteMessfile(PathIn("leer.vek"), RunHeader(), {{}});
+  WriteUnfinished(PathIn("offen.vek"), {});
+  for (const char* name : {"leer.vek", "offen.vek"}) {
+    SCOPED_TRACE(name);
+    W& w = LoadFile(name);
+    PressText(w, "leer.txt");
+    Finish(w);
+    EXPECT_TRUE(fw::FolderItem(PathIn("leer.txt")).Exists());
+    EXPECT_EQ(ReadFile("leer.txt"), "");
+    EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+    Click(w.PuBeenden);
+  }
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ExportTest, CancelCreatesNothing) {
+  WriteMessfile(PathIn("a.vek"), RunHeader(), {{1, 2}});
+  W& w = LoadFile("a.vek");
+  PressText(w, std::nullopt);
+  Finish(w);
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_FALSE(fw::FolderItem(PathIn("Messung_.txt")).Exists());
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_EQ(SaveDialogs(), 1);
+}
+
+TEST_F(ExportTest, AFileThatCannotBeCreatedEndsQuietly) {
+  WriteMessfile(PathIn("a.vek"), RunHeader(), {{1, 2}});
+  W& w = LoadFile("a.vek");
+  PressText(w, "kein/Ordner/x.txt");
+  Finish(w);
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// The chart refreshes every 500 ms while the export reads and writes: both
+// see their own values, and a second press meanwhile starts nothing.
+TEST_F(ExportTest, RunsBesideTheChartRefresh) {
+  const ExportTable series = {Values(1, 300), Values(2, 200), Values(3, 250)};
+  WriteMessfile(PathIn("drei.vek"), RunHeader(), series);
+  Module1::Messbuff_def = 40;
+  W& w = LoadFile("drei.vek");
+  Drag(w.PosInMess, 500);
+  Advance(500);
+  const int32_t f = w.Akt_StartWert_Pos;
+  ASSERT_GT(f, 0);
+  const int64_t position = w.Messtream->Position();
+
+  const auto pageIsRight = [&] {
+    const auto& t = Module1::Messreihen;
+    if (t.RowUBound() < 2 || w.Akt_StartWert_Pos != f) return false;
+    for (int32_t i = 0; i < 3; ++i)
+      for (int32_t b = 0; b <= t.ColUBound(); ++b) {
+        const size_t k = static_cast<size_t>(f + b);
+        if (t(i, b) != (k < series[i].size() ? series[i][k] : 0.0f)) return false;
+      }
+    return true;
+  };
+  ASSERT_TRUE(pageIsRight());
+
+  PressText(w, "drei.txt");
+  int refreshesDuring = 0;
+  for (int step = 0; step < 20000 && Running(w); ++step) {
+    Advance(25);
+    if (step % 20 == 19) ++refreshesDuring;
+    ASSERT_TRUE(pageIsRight()) << "step " << step;
+    if (step == 50) {
+      Click(w.PbText);  // ignored while the export runs: no second dialog
+    }
+  }
+  EXPECT_FALSE(Running(w));
+  EXPECT_GE(refreshesDuring, 3);
+
+  EXPECT_EQ(ReadFile("drei.txt"), ExportText(series));
+  EXPECT_EQ(SaveDialogs(), 1);
+  EXPECT_EQ(w.Messtream->Position(), position);
+  Advance(500);
+  EXPECT_TRUE(pageIsRight());
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+}
+
+TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
+  // The first series is read before the close, the second would be after it.
+  WriteMessfile(PathIn("lang.vek"), RunHeader(), {Values(1, 100), Values(2, 100)});
+  W& w = LoadFile("lang.vek");
+  PressText(w, "lang.txt");
+  Pump();
+  ASSERT_TRUE(Running(w));
+  ASSERT_TRUE(fw::FolderItem(PathIn("lang.txt")).Exists());
+  Click(w.PuBeenden);
+  Finish(w);
+
+  EXPECT_EQ(MessageBoxes(),
+            std::vector<std::string>{"Text Konvertierung abgebrochen: das Messfile wurde geschlossen."});
+  EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_FALSE(w.fileStream);
+}
+
+TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
+  const ExportTable series = {Values(1, 400)};
+  WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
+  W& w = LoadFile("lang.vek");
+  PressText(w, "lang.txt");
+  for (int i = 0; i < 100000 && ReadFile("lang.txt").empty(); ++i) Pump();
+  Click(w.PuBeenden);  // all values are read by now
+  Finish(w);
+  EXPECT_EQ(ReadFile("lang.txt"), ExportText(series));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsWhatWasWritten) {
+  const ExportTable series = {Values(1, 600), Values(2, 600)};
+  WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
+  W& w = LoadFile("lang.vek");
+  PressText(w, "lang.txt");
+  for (int i = 0; i < 100000 && ReadFile("lang.txt").size() < 200; ++i) Pump();
+  ASSERT_TRUE(Running(w));
+  EXPECT_TRUE(HeldOpen(PathIn("lang.txt")));
+
+  CloseBox(w);
+  EXPECT_FALSE(HeldOpen(PathIn("lang.txt")));
+  for (int i = 0; i < 10; ++i) Pump();
+
+  EXPECT_EQ(fw::OpenInstance<W>(), nullptr);  // no new window
+  const std::string written = ReadFile("lang.txt");
+  const std::string whole = ExportText(series);
+  EXPECT_GE(written.size(), 200u);
+  EXPECT_LT(written.size(), whole.size());
+  EXPECT_EQ(whole.substr(0, written.size()), written);
+  EXPECT_EQ(written.substr(written.size() - 2), "\r\n");  // whole lines only
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+TEST_F(ExportTest, AFullDiskStopsTheExportWithAMessage) {
+  WriteMessfile(PathIn("lang.vek"), RunHeader(), {Values(1, 500)});
+  W& w = LoadFile("lang.vek");
+  const int64_t logSize = static_cast<int64_t>(Log().size());
+  {
+    const FileSizeLimit limit(static_cast<rlim_t>(std::max<int64_t>(logSize, 1000) + 100));
+    PressText(w, "voll.txt");
+    Finish(w);
+  }
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Textdatei."});
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_FALSE(w.fileStream);
+  const std::string written = ReadFile("voll.txt");
+  EXPECT_EQ(ExportText({Values(1, 500)}).substr(0, written.size()), written);
+}
+
+}  // namespace
