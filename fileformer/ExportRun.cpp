@@ -1,7 +1,9 @@
 #include "fileformer/ExportRun.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "fileformer/File_Checker.h"
 
@@ -22,6 +24,13 @@ void StartExport(std::unique_ptr<fw::Thread> thread) {
   auto& slot = CurrentExport();
   slot = std::move(thread);  // the previous one has returned (ExportRunning was false)
   slot->Run();
+}
+
+bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen) {
+  if (w.In_File_Name.empty()) return false;
+  if (chosen.AbsolutePath() == w.In_File_Name) return true;
+  std::error_code ec;  // a link or another spelling of the same file
+  return std::filesystem::equivalent(chosen.AbsolutePath(), w.In_File_Name, ec) && !ec;
 }
 
 bool ReadExportInput(File_Checker& w, bool vekMode, const std::function<bool(const std::string&)>& perLine) {

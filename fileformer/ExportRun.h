@@ -17,6 +17,10 @@ bool ExportRunning();
 // Keeps the export's thread (until the next export replaces it) and starts it.
 void StartExport(std::unique_ptr<fw::Thread> thread);
 
+// The file chosen in the save dialog is the export's own input: writing it
+// would destroy the text before it is read.
+bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen);
+
 // Reads the input file w.In_File_Name line by line: sets Save_laenge to its
 // length, ist_vekplot_file to vekMode and Save_Status to 0, hands each line
 // (without its line end) to perLine and yields after each; perLine answers

@@ -49,6 +49,10 @@ void Texttrans::Event_Run() {
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", "Office_Text_.txt");
   if (!chosen) return;
+  if (fileformer::IsExportInput(*w, *chosen)) {
+    fw::MsgBox(kOfficeFailed);
+    return;
+  }
   fileformer::DeleteOldOfficeFile(*chosen);
   std::unique_ptr<fw::TextOutputStream> out = chosen->CreateTextFile();
   if (!out) {

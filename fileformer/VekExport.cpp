@@ -41,7 +41,7 @@ void Vektrans::Event_Run() {
   const std::string suggested = fileformer::VekSuggestedName(w->In_File_Name, w->pop_Mit_Filter->Text());
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", suggested);
-  if (!chosen) {
+  if (!chosen || fileformer::IsExportInput(*w, *chosen)) {
     Module1::PutInLog(kVekFailed);
     return;
   }

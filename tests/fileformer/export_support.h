@@ -3,6 +3,7 @@
 // through its open dialog, the framing and the popups of a preview set
 // directly, an export pumped to its end or cut short by closing the window.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,31 @@ class ExportTest : public FileFormerTest {
     CloseBox(w);
     Pump();
     EXPECT_FALSE(fileformer::ExportRunning());
+    EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // not opened anew by the thread
+  }
+
+  // Presses the export button and closes the window while its save dialog is
+  // up; the dialog then answers `answer`.
+  void CloseDuringSaveDialog(fw::PushButton* File_Checker::*button, const std::string& answer) {
+    class Closer : public fw::DialogProvider {
+     public:
+      void MessageBox(const std::string& text) override { inner->MessageBox(text); }
+      std::optional<fw::FolderItem> OpenFile(const std::string& type) override { return inner->OpenFile(type); }
+      std::optional<fw::FolderItem> SaveFile(const std::string& type, const std::string& name) override {
+        File_Checker::Get().Close();
+        return inner->SaveFile(type, name);
+      }
+      std::unique_ptr<fw::DialogProvider> inner;
+    };
+    File_Checker& w = Prepare("(1;2;3;)\r\n");
+    auto closer = std::make_unique<Closer>();
+    Closer* raw = closer.get();
+    raw->inner = fw::SetDialogProvider(std::move(closer));
+    AnswerNextSaveDialog(answer);
+    Click(w.*button);
+    Finish();
+    fw::SetDialogProvider(std::move(raw->inner));  // destroys the closer
+    EXPECT_FALSE(Exists(answer));
     EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // not opened anew by the thread
   }
 

@@ -108,12 +108,21 @@ TEST_F(OfficeExportTest, FilterColumnPastTheSlotsEndsBeforeTheDialog) {
     EXPECT_EQ(fileformer::FilterColumnPastSlots(c.count, c.column), c.past) << c.count << " " << c.column;
 }
 
-TEST_F(OfficeExportTest, UncreatableFileShowsTheMessageBox) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n");
-  Export(std::string("no/such/folder/office.txt"));
-  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"The text file could not be created."}));
-  EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
-  EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Text-Office speichern gestartet."}));
+TEST_F(OfficeExportTest, UncreatableFileOrTheInputItselfShowsTheMessageBox) {
+  for (const std::string answer : {"no/such/folder/office.txt", "input.txt"}) {
+    File_Checker& w = Prepare("(1;2;3;)\r\n");
+    ClearMessageBoxes();
+    Export(answer);
+    EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"The text file could not be created."}));
+    EXPECT_EQ(ReadFile("input.txt"), "(1;2;3;)\r\n");  // the input is never deleted
+    EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
+    EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Text-Office speichern gestartet."}));
+  }
+}
+
+TEST_F(OfficeExportTest, ClosingTheWindowDuringTheSaveDialogCreatesNoFile) {
+  CloseDuringSaveDialog(&File_Checker::BT_Office_save, "office.txt");
+  EXPECT_TRUE(MessageBoxes().empty());
 }
 
 TEST_F(OfficeExportTest, FullDiskShowsTheMessageBoxInsteadOfTheEndTexts) {

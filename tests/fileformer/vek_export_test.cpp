@@ -122,13 +122,15 @@ TEST_F(VekExportTest, SuggestedName) {
   for (const Case& c : cases) EXPECT_EQ(fileformer::VekSuggestedName(c.in, c.filter), c.name) << c.in;
 }
 
-TEST_F(VekExportTest, CancelOrUncreatableFileWritesOneLogLineAndNoFile) {
+TEST_F(VekExportTest, CancelUncreatableFileOrTheInputItselfWritesOneLogLineAndNoFile) {
   for (const std::optional<std::string>& answer :
-       {std::optional<std::string>(), std::optional<std::string>("no/such/folder/out.vek")}) {
+       {std::optional<std::string>(), std::optional<std::string>("no/such/folder/out.vek"),
+        std::optional<std::string>("input.txt")}) {
     File_Checker& w = Prepare("(1;2;3;)\r\n");
     Export(answer);
     EXPECT_FALSE(Exists("out.vek"));
     EXPECT_FALSE(Exists("no/such/folder/out.vek"));
+    EXPECT_EQ(ReadFile("input.txt"), "(1;2;3;)\r\n");  // the input is never written over
     EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
     EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.",
                                                      "Fehler beim erstellen des Vekplot Messfiles!"}));
@@ -181,6 +183,11 @@ TEST_F(VekExportTest, ClosingTheWindowEndsTheExportAndLeavesTheFileUnfinished) {
   EXPECT_EQ(Count(Log(), "Vekplo speichern beendet."), 0);
 }
 
+TEST_F(VekExportTest, ClosingTheWindowDuringTheSaveDialogCreatesNoFile) {
+  CloseDuringSaveDialog(&File_Checker::BT_Vek_Save, "out.vek");
+  EXPECT_EQ(Count(Log(), "Fehler beim erstellen des Vekplot Messfiles!"), 0);
+}
+
 TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {
   std::string input;
   for (int i = 1; i <= 50; ++i) input += "(" + std::to_string(i) + ";1;1;)\r\n";
@@ -202,6 +209,26 @@ TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {
   // Afterwards a new export starts as usual.
   Export(std::string("again.vek"));
   EXPECT_EQ(ReadFile("again.vek"), ReadFile("out.vek"));
+}
+
+// The whole road: a loaded text, the preview's popups chosen by the user,
+// then both exports.
+TEST_F(VekExportTest, ChoicesMadeInThePreviewReachBothExports) {
+  File_Checker& w = OpenFormer();
+  LoadText(w, "input.txt", "(1;a;x;)\r\n(2;b;x;)\r\n(3;a;y;)\r\n");
+  Click(w.Bt_Anwenden);
+  ASSERT_TRUE(PumpUntil([&] { return w.Status_Anz->Text() == "Anwenden beendet."; }));
+  Choose(w.pop_Aus_Spalte, 1);
+  ASSERT_EQ(w.pop_Mit_Filter->List(0), "a");
+  Choose(w.pop_Mit_Filter, 0);
+  Choose(w.pop_SP_Speichern, 0);
+  Export();
+  EXPECT_EQ(ReadFile("out.vek"), Compact(16.0f, {1.0f, 3.0f}));
+  EXPECT_EQ(SaveDialogs().back().suggestedName, PathIn("input_a_.vek"));
+
+  Choose(w.pop_SP_Speichern, 3);  // "Alle(Office-Text)"
+  ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
+  EXPECT_EQ(ReadFile("office.txt"), "1;a;x;\r\n3;a;y;\r\n");
 }
 
 }  // namespace
