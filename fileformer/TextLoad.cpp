@@ -1,6 +1,8 @@
 #include "fileformer/TextLoad.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "fileformer/File_Checker.h"
 #include "shell/Module1.h"
@@ -27,9 +29,11 @@ std::string ReadPreviewText(fw::TextInputStream& in, const std::function<void()>
   return chars >= kPreviewChars ? fw::Left(s, kPreviewChars) : s;
 }
 
-bool LooksBinary(const fw::FolderItem& file) {
+bool NotATextFile(const fw::FolderItem& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file.AbsolutePath(), ec) || ec) return true;
   auto stream = file.OpenAsBinaryFile(false);
-  if (!stream) return false;
+  if (!stream) return true;
   char probe[kBinaryProbe];
   const size_t n = stream->ReadBytes(probe, sizeof probe);
   stream->Close();
@@ -45,12 +49,8 @@ void File_Checker::openTextBtn_Action() {
   ListBox1->DeleteAllRows();
   if (!file) return;
 
-  auto in = file->OpenAsTextFile();
-  // A binary file would fill the preview with garbage: it is no text file.
-  if (in && fileformer::LooksBinary(*file)) {
-    in->Close();
-    in.reset();
-  }
+  std::unique_ptr<fw::TextInputStream> in;
+  if (!fileformer::NotATextFile(*file)) in = file->OpenAsTextFile();
   Status->SetText(file->AbsolutePath());
   const std::string opened = "File: " + file->Name() + " geöffnet.";
   Status_Anz->SetText(opened);

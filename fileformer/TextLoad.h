@@ -18,7 +18,9 @@ constexpr int32_t kPreviewChars = 10000;
 // which gives the same text.
 std::string ReadPreviewText(fw::TextInputStream& in, const std::function<void()>& eachLine = {});
 
-// A NUL byte near the start: a binary file, not text.
-bool LooksBinary(const fw::FolderItem& file);
+// Files the load does not read as text: missing ones, anything but a regular
+// file (a folder, or a pipe or device whose opening could block), and binary
+// files (a NUL byte near the start).
+bool NotATextFile(const fw::FolderItem& file);
 
 }  // namespace fileformer

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -137,7 +139,8 @@ TEST_F(LoadTest, UnreadableOrBinaryFilesAreNoTextFiles) {
   File_Checker& w = OpenFormer();
   LoadText(w, "good.txt", "1;2\n");
   WriteFile(PathIn("bin.dat"), std::string("\x7F" "ELF\x02\x01\x00\x00 1;2\n", 13));
-  const std::vector<std::string> bad = {"missing.txt", "bin.dat", "."};  // "." is the test folder itself
+  ASSERT_EQ(::mkfifo(PathIn("pipe").c_str(), 0600), 0);  // opening it for reading would wait for a writer
+  const std::vector<std::string> bad = {"missing.txt", "bin.dat", "pipe", "."};  // "." is the test folder itself
   for (const std::string& name : bad) {
     SCOPED_TRACE(name);
     ClearMessageBoxes();
