@@ -21,14 +21,9 @@ std::string UnitOf(std::string_view line) { return Has(line, "nT") ? "nT" : "µT
 // A value line ends in " nT" or " µT": the number is the rest.
 std::string ValueText(std::string_view line) { return fw::Trim(fw::Mid(line, 1, fw::Len(line) - 3)); }
 
-// Beyond the float range the stored value is infinite, as the float
-// conversion gives it, without relying on an out-of-range cast.
-float ToSingle(double v) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (v > kMax) return std::numeric_limits<float>::infinity();
-  if (v < -kMax) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
-}
+// A number a float32 cannot hold (a garbled "1e300") is no value, as for the
+// meter's live lines: the file could only store it as an infinity.
+bool Storable(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
 
 class Parser {
  public:
@@ -87,13 +82,14 @@ class Parser {
   }
 
   void Add(double v) {
+    if (!Storable(v)) return;
     if (static_cast<int64_t>(c_.Values.size()) >= maxValues_) {
       c_.TooManyValues = true;
       return;
     }
     // The first series begins with the first value the dump gives.
     if (c_.Values.empty()) c_.Marks.push_back(0);
-    c_.Values.push_back(ToSingle(v));
+    c_.Values.push_back(static_cast<float>(v));
   }
 
   void Yield() {

@@ -3,8 +3,6 @@
 // checked reader), and the conversion's failures.
 #include <sys/stat.h>
 
-#include <cmath>
-
 #include "evaluation/DumpConversion.h"
 #include "eval_support.h"
 #include "file_size_limit.h"
@@ -194,12 +192,11 @@ TEST(DumpParse, Table) {
   }
 }
 
-TEST(DumpParse, HugeValueIsInfiniteNotUndefined) {
-  ListLines lines({"12.03.24", "10:15:00", "NEU", "1e300 nT", "-1e300 nT"});
+TEST(DumpParse, ANumberNoFloatHoldsIsNoValue) {
+  ListLines lines({"12.03.24", "10:15:00", "NEU", "1e300 nT", "-1e300 nT", "3.4e38 nT", "1e999 nT"});
   const DumpContent d = ParseDump(lines, "", 10);
-  ASSERT_EQ(d.Values.size(), 2u);
-  EXPECT_TRUE(std::isinf(d.Values[0]) && d.Values[0] > 0);
-  EXPECT_TRUE(std::isinf(d.Values[1]) && d.Values[1] < 0);
+  EXPECT_EQ(d.Values, std::vector<float>{3.4e38f});
+  EXPECT_EQ(d.Marks, std::vector<int64_t>{0});
 }
 
 TEST(DumpParse, StopsAtTheValueLimit) {
