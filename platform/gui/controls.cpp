@@ -380,7 +380,10 @@ void EditField::SetText(const std::string& text) {
     e->setPlainText(ToQt(detail::NormalizeForDisplay(text, true)));
     e->moveCursor(QTextCursor::End);
   } else {
-    static_cast<QLineEdit*>(w)->setText(ToQt(detail::NormalizeForDisplay(text, false)));
+    auto* line = static_cast<QLineEdit*>(w);
+    line->setText(ToQt(detail::NormalizeForDisplay(text, false)));
+    // A field nobody types into shows the start of a text too long for it.
+    if (readOnly_ || !EffectivelyEnabled()) line->setCursorPosition(0);
   }
 }
 

@@ -125,6 +125,11 @@ TEST_F(ControlsTest, EditFieldsKeepTheTextCodeSetAndSeeKeysFirst) {
   EXPECT_EQ(w.single->SelStart(), 2);
   Key(w.single, "\b");
   EXPECT_EQ(w.single->Text(), "a");
+  // A display field (disabled) shows the start of a text too long for it.
+  w.single->SetEnabled(false);
+  w.single->SetText("03-05-09/14:07:09 and more than the field can show");
+  EXPECT_EQ(w.single->SelStart(), 0);
+  w.single->SetEnabled(true);
   // Return in a multi-line field is a line end.
   Type(w.multi, "ä\rö");
   EXPECT_EQ(w.multi->Text(), "ä\r\nö");
