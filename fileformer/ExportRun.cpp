@@ -9,21 +9,11 @@
 
 namespace fileformer {
 
-namespace {
-// Never destroyed: a thread object must not outlive the thread machinery
-// when the program ends. The window it belongs to ends the thread itself.
-std::unique_ptr<fw::Thread>& CurrentExport() {
-  static auto* slot = new std::unique_ptr<fw::Thread>();
-  return *slot;
-}
-}  // namespace
+bool ExportRunning(const File_Checker& w) { return w.ExportThread && w.ExportThread->IsRunning(); }
 
-bool ExportRunning() { return CurrentExport() && CurrentExport()->IsRunning(); }
-
-void StartExport(std::unique_ptr<fw::Thread> thread) {
-  auto& slot = CurrentExport();
-  slot = std::move(thread);  // the previous one has returned (ExportRunning was false)
-  slot->Run();
+void StartExport(File_Checker& w, std::shared_ptr<fw::Thread> thread) {
+  w.ExportThread = std::move(thread);  // the previous one has returned (ExportRunning was false)
+  w.ExportThread->Run();
 }
 
 bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen) {

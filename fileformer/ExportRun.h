@@ -13,9 +13,10 @@ namespace fileformer {
 
 // Both exports work through the window's mode flag, its stream M and its
 // progress fields, so a second export must not start while one runs.
-bool ExportRunning();
-// Keeps the export's thread (until the next export replaces it) and starts it.
-void StartExport(std::unique_ptr<fw::Thread> thread);
+bool ExportRunning(const File_Checker& w);
+// Keeps the export's thread in w.ExportThread (until the next export replaces
+// it) and starts it.
+void StartExport(File_Checker& w, std::shared_ptr<fw::Thread> thread);
 
 // The file chosen in the save dialog is the export's own input: writing it
 // would destroy the text before it is read.

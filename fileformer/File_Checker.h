@@ -81,6 +81,12 @@ class File_Checker : public fw::Window {
   fw::EditField* Status_Anz1 = nullptr;
   fw::EditField* Proz_Anz = nullptr;
 
+  // The running export (either kind; one at a time, see ExportRun.h) and the
+  // running preview. Threads of this window: its close ends them. Declared
+  // last so they go before the members they work on.
+  std::shared_ptr<fw::Thread> ExportThread;
+  std::shared_ptr<fw::Thread> PreviewThread;
+
   // --- handlers and methods
   void openTextBtn_Action();                       // TextLoad.cpp
   void openTextBtn_Close();                        // File_Checker.cpp

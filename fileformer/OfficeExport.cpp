@@ -29,13 +29,13 @@ const char kOfficeFailed[] = "The text file could not be created.";
 }
 
 void File_Checker::BT_Office_save_Action() {
-  if (fileformer::ExportRunning()) return;  // the running export owns the mode flag and the progress fields
-  auto thread = std::make_unique<Texttrans>(this);
+  if (fileformer::ExportRunning(*this)) return;  // the running export owns the mode flag and the progress fields
+  auto thread = std::make_shared<Texttrans>(this);
   // The capture file may be the input: it must not grow while it is read.
   if (port_is_open) close_port();
   Status_Anz->SetText("Text-Office speichern gestartet.");
   Module1::PutInLog("Text-Office speichern gestartet.");
-  fileformer::StartExport(std::move(thread));
+  fileformer::StartExport(*this, std::move(thread));
 }
 
 // The window ends this thread when it closes; the output stream is local and

@@ -106,13 +106,6 @@ std::string ColumnHeading(int32_t j) { return "Spalte" + fw::Trim(fw::Str(j)); }
 
 namespace {
 
-// Never destroyed: a thread object must not outlive the thread machinery when
-// the program ends. The window the preview belongs to ends it when it closes.
-std::unique_ptr<fw::Thread>& PreviewSlot() {
-  static auto* slot = new std::unique_ptr<fw::Thread>();
-  return *slot;
-}
-
 // The grid of the window; every cell goes through the removal list and the
 // replacement.
 class GridTarget final : public fileformer::PreviewTarget {
@@ -189,15 +182,14 @@ void Anwenden::Event_Run() {
 }
 
 void File_Checker::Bt_Anwenden_Action() {
-  auto thread = std::make_unique<Anwenden>(*this);
+  auto thread = std::make_shared<Anwenden>(*this);
   Modus_anwenden = true;
   Status_Anz->SetText("Anwenden gestartet.");
   Module1::PutInLog("Anwenden gestartet.");
   // A preview still running works on the same grid and popups: it ends here,
   // and the new one builds them anew from the current settings.
-  auto& slot = PreviewSlot();
-  slot = std::move(thread);
-  slot->Run();
+  PreviewThread = std::move(thread);
+  PreviewThread->Run();
   Modus_anwenden = false;
   BT_Vek_Save->SetEnabled(true);
   BT_Office_save->SetEnabled(true);

@@ -23,11 +23,11 @@ const char kVekFailed[] = "Fehler beim erstellen des Vekplot Messfiles!";
 }
 
 void File_Checker::BT_Vek_Save_Action() {
-  if (fileformer::ExportRunning()) return;  // the running export owns M and the progress fields
-  auto thread = std::make_unique<Vektrans>(this);
+  if (fileformer::ExportRunning(*this)) return;  // the running export owns M and the progress fields
+  auto thread = std::make_shared<Vektrans>(this);
   Status_Anz->SetText("Vekplot speichern gestartet.");
   Module1::PutInLog("Vekplot speichern gestartet.");
-  fileformer::StartExport(std::move(thread));
+  fileformer::StartExport(*this, std::move(thread));
 }
 
 // The window ends this thread when it closes (its close also closes M): the

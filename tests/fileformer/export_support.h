@@ -67,8 +67,20 @@ class ExportTest : public FileFormerTest {
     Finish();
   }
   void Finish() {
-    for (int i = 0; i < 100000 && fileformer::ExportRunning(); ++i) Pump();
-    ASSERT_FALSE(fileformer::ExportRunning());
+    const std::weak_ptr<fw::Thread> running = ExportThread();
+    for (int i = 0; i < 100000 && Running(running); ++i) Pump();
+    ASSERT_FALSE(Running(running));
+  }
+
+  // The export thread of the open File Former. Held weakly: a closed window
+  // goes with its threads, and the test must still see that none runs.
+  static std::weak_ptr<fw::Thread> ExportThread() {
+    File_Checker* w = fw::OpenInstance<File_Checker>();
+    return w ? w->ExportThread : nullptr;
+  }
+  static bool Running(const std::weak_ptr<fw::Thread>& thread) {
+    const std::shared_ptr<fw::Thread> t = thread.lock();
+    return t && t->IsRunning();
   }
 
   // Starts the export of 200 records (the values 1 to 200 in the first
@@ -81,10 +93,11 @@ class ExportTest : public FileFormerTest {
     AnswerNextSaveDialog(answer);
     Click(w.*button);
     for (int i = 0; i < 30; ++i) Pump();
-    ASSERT_TRUE(fileformer::ExportRunning());
+    const std::weak_ptr<fw::Thread> running = w.ExportThread;
+    ASSERT_TRUE(Running(running));
     CloseBox(w);
     Pump();
-    EXPECT_FALSE(fileformer::ExportRunning());
+    EXPECT_FALSE(Running(running));
     EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // not opened anew by the thread
   }
 

@@ -195,7 +195,7 @@ TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {
   AnswerNextSaveDialog(std::string("out.vek"));
   Click(w.BT_Vek_Save);
   Pump();
-  ASSERT_TRUE(fileformer::ExportRunning());
+  ASSERT_TRUE(fileformer::ExportRunning(w));
   Click(w.BT_Vek_Save);
   Click(w.BT_Office_save);
   Finish();
