@@ -1,8 +1,5 @@
 #include "acquisition/ValueLine.h"
 
-#include <cmath>
-#include <limits>
-
 #include "platform/runtime/text.h"
 
 namespace acquisition {
@@ -11,7 +8,7 @@ namespace {
 // A number a float32 cannot hold (a garbled "1e300") is no measurement: the
 // file could only store it as an infinity.
 std::optional<double> Storable(double v) {
-  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return std::nullopt;
+  if (!fw::FitsInSingle(v)) return std::nullopt;
   return v;
 }
 }  // namespace

@@ -1,8 +1,5 @@
 #include "evaluation/DumpConversion.h"
 
-#include <cmath>
-#include <limits>
-
 #include "acquisition/Messfile.h"
 #include "evaluation/ZEM2_Auswerten.h"
 #include "shell/Module1.h"
@@ -20,10 +17,6 @@ std::string UnitOf(std::string_view line) { return Has(line, "nT") ? "nT" : "µT
 
 // A value line ends in " nT" or " µT": the number is the rest.
 std::string ValueText(std::string_view line) { return fw::Trim(fw::Mid(line, 1, fw::Len(line) - 3)); }
-
-// A number a float32 cannot hold (a garbled "1e300") is no value, as for the
-// meter's live lines: the file could only store it as an infinity.
-bool Storable(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
 
 class Parser {
  public:
@@ -82,7 +75,9 @@ class Parser {
   }
 
   void Add(double v) {
-    if (!Storable(v)) return;
+    // A number a float32 cannot hold (a garbled "1e300") is no value, as for
+    // the meter's live lines: the file could only store it as an infinity.
+    if (!fw::FitsInSingle(v)) return;
     if (static_cast<int64_t>(c_.Values.size()) >= maxValues_) {
       c_.TooManyValues = true;
       return;

@@ -22,6 +22,7 @@ int32_t CInt(double v) {
 
 double Ceil(double v) { return std::ceil(v); }
 double Abs(double v) { return std::fabs(v); }
+bool FitsInSingle(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
 
 String StrInt64(int64_t v) {
   char buf[24];

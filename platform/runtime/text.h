@@ -31,6 +31,9 @@ String Chr(int32_t c);
 int32_t CInt(double v);
 double Ceil(double v);
 double Abs(double v);
+// A Single holds v as a finite number: |v| <= the largest float; NaN and the
+// infinities do not fit.
+bool FitsInSingle(double v);
 
 // Number to text: Int32 as plain digits with "-" when negative; Single and
 // Double: whole values with |v| < 1e15 as plain digits, otherwise 7 significant

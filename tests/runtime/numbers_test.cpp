@@ -1,4 +1,4 @@
-// The number rules: CInt, Str, Val, IsNumeric, Format.
+// The number rules: CInt, FitsInSingle, Str, Val, IsNumeric, Format.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +25,15 @@ TEST(Numbers, CInt) {
   EXPECT_EQ(Ceil(1.2), 2.0);
   EXPECT_EQ(Ceil(-1.2), -1.0);
   EXPECT_EQ(Abs(-3.5), 3.5);
+}
+
+TEST(Numbers, FitsInSingle) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  struct Case { double v; bool want; } cases[] = {
+      {0.0, true}, {-1.5, true}, {1e38, true}, {kMax, true}, {-kMax, true},
+      {1e39, false}, {-1e300, false}, {kInf, false}, {-kInf, false}, {kNaN, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FitsInSingle(c.v), c.want) << c.v;
 }
 
 TEST(Numbers, Str) {
