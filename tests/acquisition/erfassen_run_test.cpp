@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <atomic>
-#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "erfassen_support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -227,26 +225,6 @@ TEST_F(ErfassenRunTest, FullDiskIsReported) {
   EXPECT_FALSE(w.SerialInterface->IsOpen());
   EXPECT_FALSE(LogHas("Messfile geschlossen."));
 }
-
-// Lets the test's files grow to a fixed size only, as a disk that fills up.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // writes fail with EFBIG instead
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-};
 
 TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
   W& w = StartRun();

@@ -5,8 +5,8 @@
 
 #include "evaluation/DumpConversion.h"
 #include "eval_support.h"
-#include "file_size_limit.h"
 #include "tests/acquisition/erfassen_support.h"  // F32
+#include "tests/support/file_size_limit.h"
 
 namespace {
 

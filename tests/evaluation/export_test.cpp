@@ -8,7 +8,7 @@
 
 #include "eval_support.h"
 #include "evaluation/KonvInText.h"
-#include "file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 

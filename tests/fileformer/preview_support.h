@@ -2,7 +2,6 @@
 // What the text transformation, splitting and preview tests share: a File
 // Former window on a machine without serial ports, its framing fields set
 // directly, threads run to their end, and the log read back oldest first.
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/gui/thread_internal.h"
 #include "platform/testing/harness.h"
 #include "shell/Module1.h"
+#include "tests/shell/window_test_support.h"  // LogMessages
 
 class FormerTest : public fw::testing::Harness {
  protected:
@@ -50,18 +50,6 @@ class FormerTest : public fw::testing::Harness {
     ASSERT_FALSE(fw::detail::ThreadsPending());
   }
 
-  // The messages of terminal.log, oldest first (the file keeps the newest on top).
-  std::vector<std::string> Log() const {
-    std::vector<std::string> messages;
-    const std::string text = ReadFile(PathIn("terminal.log"));
-    for (size_t pos = 0; pos < text.size();) {
-      size_t end = text.find("\r\n", pos);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(pos, end - pos);
-      if (const size_t sep = line.find("  -  "); sep != std::string::npos) messages.push_back(line.substr(sep + 5));
-      pos = end + 2;
-    }
-    std::reverse(messages.begin(), messages.end());
-    return messages;
-  }
+  // The messages of terminal.log, oldest first.
+  std::vector<std::string> Log() const { return LogMessages(ReadFile(PathIn("terminal.log"))); }
 };

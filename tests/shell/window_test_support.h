@@ -11,6 +11,23 @@
 #include "platform/testing/harness.h"
 #include "shell/Module1.h"
 
+// The messages of a terminal.log text, oldest first (the file keeps the
+// newest on top): each line's text after its time stamp and "  -  ".
+inline std::vector<std::string> LogMessages(const std::string& text) {
+  std::vector<std::string> messages;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(pos, end - pos);
+    const size_t sep = line.find("  -  ");
+    if (sep != std::string::npos) messages.push_back(line.substr(sep + 5));
+    pos = end + 2;
+  }
+  std::reverse(messages.begin(), messages.end());
+  return messages;
+}
+
 class ShellWindowTest : public fw::testing::Harness {
  protected:
   void SetUp() override {
@@ -21,22 +38,8 @@ class ShellWindowTest : public fw::testing::Harness {
 
   std::string Cfg() const { return ReadFile(PathIn("terminal.cfg")); }
 
-  // The messages of terminal.log, oldest first (the file keeps the newest on top).
-  std::vector<std::string> Log() const {
-    std::vector<std::string> messages;
-    const std::string text = ReadFile(PathIn("terminal.log"));
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t end = text.find("\r\n", pos);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(pos, end - pos);
-      const size_t sep = line.find("  -  ");
-      if (sep != std::string::npos) messages.push_back(line.substr(sep + 5));
-      pos = end + 2;
-    }
-    std::reverse(messages.begin(), messages.end());
-    return messages;
-  }
+  // The messages of terminal.log, oldest first.
+  std::vector<std::string> Log() const { return LogMessages(ReadFile(PathIn("terminal.log"))); }
 
   static int CountOf(const std::vector<std::string>& lines, const std::string& text) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), text));
