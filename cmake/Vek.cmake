@@ -17,6 +17,9 @@ function(vek_folder_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  # The application folders call each other through their windows' accessors;
+  # repeat the static libraries on the link line so every cycle resolves.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # One test program per folder of tests/; every test runs headless with its own
