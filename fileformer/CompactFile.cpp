@@ -1,5 +1,7 @@
 #include "fileformer/CompactFile.h"
 
+#include <algorithm>
+
 namespace fileformer {
 
 bool BeginCompactFile(fw::BinaryStream& m) {
@@ -9,9 +11,10 @@ bool BeginCompactFile(fw::BinaryStream& m) {
   return !m.WriteError();
 }
 
-bool AppendCompactValue(fw::BinaryStream& m, float value) {
+bool AppendCompactValue(fw::BinaryStream& m, float value, int64_t maxValues) {
   const int64_t end = m.Length() < kCompactValuesStart ? kCompactValuesStart : m.Length();
-  if (end + 4 > kCompactMaxLength || m.WriteError()) return false;
+  const int64_t maxLength = kCompactValuesStart + 4 * std::min(maxValues, kCompactMaxValues);
+  if (end + 4 > maxLength || m.WriteError()) return false;
   m.SetPosition(end);
   m.WriteSingle(value);
   return !m.WriteError();

@@ -25,8 +25,8 @@ inline constexpr int64_t kCompactMaxLength = kCompactValuesStart + 4 * kCompactM
 // a write failed.
 bool BeginCompactFile(fw::BinaryStream& m);
 // Appends one value at the end of the file. False (nothing written) once the
-// file holds kCompactMaxValues, or when a write has failed.
-bool AppendCompactValue(fw::BinaryStream& m, float value);
+// file holds maxValues (at most kCompactMaxValues), or when a write has failed.
+bool AppendCompactValue(fw::BinaryStream& m, float value, int64_t maxValues = kCompactMaxValues);
 // E = the file's length, written with 1.0 at offset 0 and flushed. False when
 // any write of the file failed. The caller closes the stream.
 bool FinishCompactFile(fw::BinaryStream& m);

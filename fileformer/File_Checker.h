@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "fileformer/CompactFile.h"
 #include "platform/fw.h"
 
 class Timer_Ersatz;  // the capture-preview thread (fileformer/PortCapture.h)
@@ -30,6 +31,10 @@ class File_Checker : public fw::Window {
   std::unique_ptr<fw::TextOutputStream> streamPort;  // the open capture file
   bool ist_vekplot_file = false;
   std::unique_ptr<fw::BinaryStream> M;  // the compact measurement file being written
+  // The compact file took no more values (its data end would no longer be
+  // exact), so the export cannot hold its whole input.
+  bool M_voll = false;
+  int64_t M_MaxValues = fileformer::kCompactMaxValues;  // tests lower it
   int32_t Save_Status = 0;
   int32_t Save_laenge = 0;
   bool Modus_anwenden = false;

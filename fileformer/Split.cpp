@@ -130,7 +130,8 @@ class WindowSplitTarget final : public fileformer::SplitTarget {
   int32_t SaveColumn() override { return w_.pop_SP_Speichern->ListIndex(); }
   bool AllColumns() override { return w_.pop_SP_Speichern->Text() == "Alle(Office-Text)"; }
   void WriteValue(float value) override {
-    if (w_.M) fileformer::AppendCompactValue(*w_.M, value);
+    if (w_.M && !fileformer::AppendCompactValue(*w_.M, value, w_.M_MaxValues) && !w_.M->WriteError())
+      w_.M_voll = true;
   }
   void RecordDone(int32_t e) override {
     // No input length to relate to (an input that was empty when the export

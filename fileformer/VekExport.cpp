@@ -51,18 +51,21 @@ void Vektrans::Event_Run() {
     return;
   }
   fileformer::BeginCompactFile(*w->M);
+  w->M_voll = false;
 
   fileformer::ReadExportInput(*w, true, [w, &alt, &neu](const std::string& line) {
     w->split_line(w->Ersetze(w->filters(line), alt, neu));
-    // A full disk: the rest could not be written either.
-    return !(w->M && w->M->WriteError());
+    // A full disk, or a file that holds no more values: the rest could not
+    // be written either.
+    return !(w->M && (w->M->WriteError() || w->M_voll));
   });
 
   // The window's close takes M with it; then the thread has already ended.
   const bool written = w->M && fileformer::FinishCompactFile(*w->M) && w->M->Close();
   w->M.reset();
-  if (!written) {
-    // The file is incomplete: no success texts.
+  if (!written || w->M_voll) {
+    // The file is incomplete (a full one is finished with the values it
+    // holds): no success texts.
     w->Status_Anz->SetText(kVekFailed);
     Module1::PutInLog(kVekFailed);
     return;

@@ -170,6 +170,27 @@ TEST_F(VekExportTest, FullDiskIsReportedInsteadOfSuccess) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A file that takes no more values (its data end would no longer be exact)
+// cannot hold the whole input: finished with what it holds, but no success.
+TEST_F(VekExportTest, AFileThatTakesNoMoreValuesIsReportedInsteadOfSuccess) {
+  File_Checker& w = Prepare("(1;x;y;)\r\n(2;x;y;)\r\n(3;x;y;)\r\n");
+  w.M_MaxValues = 2;
+  Export();
+  EXPECT_EQ(ReadFile("out.vek"), Compact(16.0f, {1.0f, 2.0f}));
+  EXPECT_EQ(w.Status_Anz->Text(), "Fehler beim erstellen des Vekplot Messfiles!");
+  EXPECT_NE(w.Proz_Anz->Text(), "100%");
+  const std::vector<std::string> log = ExportLog();
+  EXPECT_EQ(log.back(), "Fehler beim erstellen des Vekplot Messfiles!");
+  EXPECT_EQ(Count(log, "Vekplo speichern beendet."), 0);
+
+  // Exactly full, nothing left over: a complete file.
+  Prepare("(1;x;y;)\r\n(2;x;y;)\r\n");
+  File_Checker::Get().M_MaxValues = 2;
+  Export();
+  EXPECT_EQ(ReadFile("out.vek"), Compact(16.0f, {1.0f, 2.0f}));
+  EXPECT_EQ(File_Checker::Get().Status_Anz->Text(), "Vekplot speichern beendet.");
+}
+
 TEST_F(VekExportTest, ClosingTheWindowEndsTheExportAndLeavesTheFileUnfinished) {
   CloseWhileExporting(&File_Checker::BT_Vek_Save, "out.vek");
   const std::string bytes = ReadFile("out.vek");
