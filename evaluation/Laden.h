@@ -14,6 +14,14 @@ namespace evaluation {
 // it contains "DUX2" anywhere.
 bool IstDumpMarke(std::string_view line);
 
+// The most series a file may have to be loaded. Every chart refresh holds a
+// page of every series and draws each, and the series popup has a row for
+// each: a file's table alone (4 bytes a series) must not make that grow
+// without bound.
+inline constexpr int32_t kMaxReihen = 10000;
+// Why such a file is refused.
+inline constexpr const char* kZuVieleReihen = "Die Datei hat mehr als 10000 Messreihen.";
+
 // Module1's series table from a checked file: MessreihenAnz, MessreihenWertanz,
 // Messreihen_Start, Messreihen_Stop and F_Kopf; Messreihen sized for the
 // series of one value. Answers the longest series' count.

@@ -350,6 +350,12 @@ void ZEM2_Auswerten::PuLaden_Action() {
     Messtream = std::move(bin);
   }
 
+  if (content.Series.size() > static_cast<size_t>(evaluation::kMaxReihen)) {
+    Messtream->Close();
+    LoadFailed(evaluation::kZuVieleReihen);
+    return;
+  }
+
   // The series table, from the checked content; an unfinished run file
   // gives its values as one series.
   MessreihenMaxWertanz = evaluation::UebernimmReihen(content);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eval_support.h"
+#include "evaluation/Laden.h"
 
 namespace {
 
@@ -184,6 +185,15 @@ std::string F32(float v) {
   return s;
 }
 
+// A well-formed file of one value and count series, all but the first empty:
+// the table is what makes it large.
+std::string ManySeries(int32_t count) {
+  std::string bytes = F32(68.0f) + std::string(1, static_cast<char>(59)) + std::string(59, '0') + F32(7.5f);
+  bytes += F32(static_cast<float>(count));
+  for (int32_t i = 0; i < count; ++i) bytes += F32(64.0f);
+  return bytes;
+}
+
 TEST_F(EvalTest, RefusedFilesLoadNothing) {
   const std::string kOpen = "Fehler beim Öffnen des Messfiles!";
   struct Case {
@@ -203,6 +213,7 @@ TEST_F(EvalTest, RefusedFilesLoadNothing) {
       {"table cut off", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(2.0f) + F32(64.0f), true},
       {"entry outside the values", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(1.0f) + F32(4096.0f), true},
       {"huge series count", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(1.0e9f), true},
+      {"more series than the window shows", ManySeries(evaluation::kMaxReihen + 1), true},
   };
   W& w = W::Get();
   for (const Case& c : cases) {
@@ -231,6 +242,18 @@ TEST_F(EvalTest, RefusedFilesLoadNothing) {
   Load(w, "gut.vek");
   EXPECT_TRUE(MessageBoxes().empty());
   EXPECT_TRUE(w.FileMod);
+}
+
+TEST_F(EvalTest, AsManySeriesAsTheWindowShowsStillLoad) {
+  WriteFile("viele.vek", ManySeries(evaluation::kMaxReihen));
+  W& w = W::Get();
+  Load(w, "viele.vek");
+  EXPECT_TRUE(MessageBoxes().empty());
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(Module1::MessreihenAnz, evaluation::kMaxReihen);
+  EXPECT_EQ(w.POP_Messreihe->ListCount(), evaluation::kMaxReihen);
+  Advance(500);  // one chart refresh over every series
+  EXPECT_EQ(w.Akt_EndWert_Pos, 1);
 }
 
 TEST_F(EvalTest, RefusedAfterALoadedAndClosedFile) {
