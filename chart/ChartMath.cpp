@@ -147,11 +147,7 @@ std::optional<fw::Color> SeriesColor(int32_t i) {
 
 std::string ClockText(const fw::Date& d) {
   auto two = [](int32_t v) { return v < 10 ? "0" + fw::Str(v) : fw::Str(v); };
-  // built in three steps as the field shows it
-  std::string t = two(d.Hour) + ":";
-  t = t + two(d.Minute) + ":";
-  t = t + two(d.Second);
-  return t;
+  return two(d.Hour) + ":" + two(d.Minute) + ":" + two(d.Second);
 }
 
 std::optional<int32_t> GoToPosition(const std::string& text, const std::string& key, int32_t longest,
