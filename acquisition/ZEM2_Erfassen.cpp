@@ -329,8 +329,7 @@ void ZEM2_Erfassen::SerielStart_Action() {
     fw::MsgBox(kFileError);
     return;
   }
-  Module1::MessreihenPos(Module1::MessreihenPos.UBound()) = Messtream_start_pos;
-  Module1::MessreihenPos.Redim(Module1::MessreihenPos.UBound() + 1);
+  Module1::MessreihenPos.AppendSpare(Messtream_start_pos);
 
   Stamp(Module1::Start_Datum, Module1::Start_Messung);
 
