@@ -230,14 +230,15 @@ void DrawTrace(const MessChart& m, int32_t n, int32_t series, int& prev) {
   const double mid = m.Y_pos_max / 2.0;
   const float ppv = static_cast<float>(X_pos_max / static_cast<double>(n));
   const bool eval = series >= 0;
+  // The selected series gets a second line, one pixel right and down.
+  const bool selected = eval && chart.POP_Messreihe && chart.POP_Messreihe->ListIndex() == series;
   for (int32_t x = 0; x < X_pos_max; ++x) {
     const int32_t k = chart::TraceIndex(x, ppv);
     const double value = eval ? static_cast<double>(Module1::Messreihen.Get(series, k))
                               : (m.Messbuffer.Has(k) ? m.Messbuffer(k) : 0.0);
     const int y = chart::TraceY(value, m.Y_Scalar, mid);
     g.DrawLine(x - 1, prev, x, y);
-    if (eval && chart.POP_Messreihe && chart.POP_Messreihe->ListIndex() == series)
-      g.DrawLine(x, Plus1(prev), Plus1(x), Plus1(y));
+    if (selected) g.DrawLine(x, Plus1(prev), Plus1(x), Plus1(y));
     prev = y;
   }
 }
