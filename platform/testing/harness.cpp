@@ -273,24 +273,12 @@ void Harness::Drag(RangeControl* control, int value) {
 
 void Harness::Type(EditField* field, const std::string& text) {
   VEK_REQUIRE_REACHABLE("Type", field);
-  // One key per character; CR LF is one Return.
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t len = 1;
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-      len = 2;
-    else if (c >= 0xF0)
-      len = 4;
-    else if (c >= 0xE0)
-      len = 3;
-    else if (c >= 0xC0)
-      len = 2;
-    len = std::min(len, text.size() - i);
-    std::string key = text.substr(i, len);
-    if (key == "\r\n") key = "\r";
+  // One key per character, as the runtime counts them; CR LF is one Return.
+  const int32_t n = Len(text);
+  for (int32_t i = 1; i <= n; ++i) {
+    const std::string key = Mid(text, i, 1);
+    if (key == "\r" && Mid(text, i + 1, 1) == "\n") ++i;
     field->TypeKey(key);
-    i += len;
   }
   RunPending();
 }
