@@ -342,7 +342,7 @@ void StaticText::SetMultiline(bool on) {
 // --- EditField
 
 namespace {
-QWidget* MakeEditor(EditField* field, bool multiline, bool readOnly, const std::string& text,
+QWidget* MakeEditor(bool multiline, bool readOnly, const std::string& text,
                     std::function<void(const QString&)> userChanged,
                     std::function<bool(const std::string&)>* keyHandler) {
   QWidget* w;
@@ -361,7 +361,6 @@ QWidget* MakeEditor(EditField* field, bool multiline, bool readOnly, const std::
     w = e;
   }
   w->installEventFilter(new detail::KeyFilter(w, keyHandler));
-  (void)field;
   return w;
 }
 }  // namespace
@@ -392,7 +391,7 @@ void EditField::SetMultiline(bool on) {
   multiline_ = on;
   QWidget* old = Widget();
   QWidget* w = MakeEditor(
-      this, on, readOnly_, text_,
+      on, readOnly_, text_,
       [this](const QString& shown) {
         text_ = detail::FromDisplay(shown);
         detail::Raise(TextChange);
