@@ -260,14 +260,17 @@ MessfileContent ReadMessfile(fw::BinaryStream& stream) {
   const size_t headBytes = static_cast<size_t>(std::clamp<int64_t>(length, 0, kValueAreaStart));
   stream.SetPosition(0);
   if (stream.ReadBytes(head, headBytes) != headBytes) return done(MessfileProblem::ReadError);
-  if (length < 8) return done(LooksLikeText(head, headBytes) ? MessfileProblem::TextFile : MessfileProblem::TooShort);
+  // Too short for the layout: named as a text when it looks like one.
+  const auto tooShort = [&] {
+    return done(LooksLikeText(head, headBytes) ? MessfileProblem::TextFile : MessfileProblem::TooShort);
+  };
+  if (length < 8) return tooShort();
   c.StoredDataEnd = FloatAt(head);
 
   // The File Former's layout holds the float 1.0 where ours has the header
   // length byte and the first header characters.
   if (FloatAt(head + kHeaderOffset) == 1.0f) return done(MessfileProblem::CompactFile);
-  if (length < kValueAreaStart)
-    return done(LooksLikeText(head, headBytes) ? MessfileProblem::TextFile : MessfileProblem::TooShort);
+  if (length < kValueAreaStart) return tooShort();
 
   if (c.StoredDataEnd == kRunPlaceholder) {
     // A run that was never stopped: no table; the values written so far are
