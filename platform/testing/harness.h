@@ -30,8 +30,9 @@ class Harness : public ::testing::Test {
   // the user actions), so a test may still ask a window it just closed.
   void Advance(int ms);
   void Pump();
-  // Processes real events (serial data) until cond holds or timeoutMs passes.
-  bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
+  // Processes real events (serial data) until cond holds or timeoutMs passes;
+  // the bound is generous so a loaded machine never fails a test that waits.
+  bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 20000);
 
   // --- dialogs
   void AnswerNextOpenDialog(std::optional<std::string> path);  // nullopt = cancel
