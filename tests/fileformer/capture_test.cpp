@@ -260,7 +260,9 @@ TEST_F(CaptureTest, HangUpEndsTheCaptureAndKeepsTheFile) {
   EXPECT_EQ(w.myEditField->Text(), "1;2\r\n");
   EXPECT_TRUE(MessageBoxes().empty());
 
-  // The button starts a new capture afterwards (here on a port that is gone).
+  // The button starts a new capture afterwards (here on a port that is gone;
+  // the freed pseudo-terminal's path may already serve another program).
+  SetSerialPorts({PathIn("gone-tty")});
   AnswerNextSaveDialog(PathIn("again.txt"));
   Click(w.BT_Open_Port);
   EXPECT_FALSE(w.port_is_open);
