@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/runtime/text.h"
+#include "platform/runtime/utf8.h"
 
 namespace fw {
 
@@ -46,7 +47,6 @@ String Str(float v) { return Str(static_cast<double>(v)); }
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The extent of a number at the start of s: [sign] digits [mark digits]
@@ -161,7 +161,7 @@ bool ValFast(std::string_view body, const NumberScan& n, double& out) {
 
 double Val(std::string_view s) {
   size_t b = 0;
-  while (b < s.size() && IsBlank(s[b])) ++b;
+  while (b < s.size() && detail::IsTrimmedBlank(s[b])) ++b;
   s.remove_prefix(b);
   const NumberScan n = ScanNumber(s);
   if (!n.digits) return 0.0;
@@ -184,8 +184,8 @@ double Val(std::string_view s) {
 
 bool IsNumeric(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && detail::IsTrimmedBlank(s[b])) ++b;
+  while (e > b && detail::IsTrimmedBlank(s[e - 1])) --e;
   s = s.substr(b, e - b);
   const NumberScan n = ScanNumber(s);
   return n.digits && n.end == s.size();

@@ -53,14 +53,10 @@ int32_t InStr(int32_t start, std::string_view s, std::string_view find) {
 
 int32_t InStr(std::string_view s, std::string_view find) { return InStr(1, s, find); }
 
-namespace {
-bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-}  // namespace
-
 String Trim(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsTrimmed(s[b])) ++b;
-  while (e > b && IsTrimmed(s[e - 1])) --e;
+  while (b < e && detail::IsTrimmedBlank(s[b])) ++b;
+  while (e > b && detail::IsTrimmedBlank(s[e - 1])) --e;
   return String(s.substr(b, e - b));
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 // Internal to the runtime: the one UTF-8 character scanner that Len, Mid,
-// InStr and the string fields of the binary stream share.
+// InStr and the string fields of the binary stream share, and the one set of
+// blanks that Trim removes and Val and IsNumeric skip.
 #include <cstddef>
 #include <cstdint>
 
 namespace fw::detail {
+
+// Space, TAB, CR, LF, VT and FF.
+inline bool IsTrimmedBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Bytes of the character starting at p (avail > 0 bytes available): the length
 // of a well-formed UTF-8 sequence (no overlong forms, no surrogates, at most
