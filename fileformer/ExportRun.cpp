@@ -1,5 +1,6 @@
 #include "fileformer/ExportRun.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
