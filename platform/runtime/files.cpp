@@ -18,8 +18,11 @@ namespace detail {
 
 int OpenFile(const char* path, int flags, unsigned mode) {
   int fd;
+  // Opened without blocking, so a named pipe without a writer (or a device
+  // that waits for a carrier) can never stall the caller; blocking I/O is
+  // restored once the file is open.
   do {
-    fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st{};
@@ -27,6 +30,8 @@ int OpenFile(const char* path, int flags, unsigned mode) {
     ::close(fd);
     return -1;
   }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return fd;
 }
 
@@ -149,6 +154,11 @@ FolderItem::FolderItem(std::string absolutePath) : path_(std::move(absolutePath)
 bool FolderItem::Exists() const {
   struct stat st{};
   return IsValid() && ::stat(path_.c_str(), &st) == 0;
+}
+
+bool FolderItem::IsRegularFile() const {
+  struct stat st{};
+  return IsValid() && ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int64_t FolderItem::Length() const {

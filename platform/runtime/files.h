@@ -24,6 +24,9 @@ class FolderItem {
   explicit FolderItem(std::string absolutePath);
   bool IsValid() const { return !path_.empty(); }
   bool Exists() const;
+  // True for a plain file (after following links); false for a folder, a
+  // named pipe, a device, a socket or a missing file.
+  bool IsRegularFile() const;
   int64_t Length() const;  // 0 when missing
   std::string Name() const;  // the last path component
   const std::string& AbsolutePath() const { return path_; }

@@ -95,6 +95,27 @@ TEST(Files, PathsAndReferences) {
   EXPECT_EQ(GetFolderItem(dir.path() + "/missing/x").CreateTextFile(), nullptr);
 }
 
+TEST(Files, KindOfFileAndOpenWithoutBlocking) {
+  TempFolder dir;
+  const std::string plain = dir.path() + "/plain", fifo = dir.path() + "/fifo", link = dir.path() + "/link";
+  ASSERT_NE(FolderItem(plain).CreateTextFile(), nullptr);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", link.c_str()), 0);
+  struct Case {
+    std::string path;
+    bool regular;
+  };
+  for (const Case& c : {Case{plain, true}, Case{fifo, false}, Case{link, false}, Case{dir.path(), false},
+                        Case{"/dev/zero", false}, Case{dir.path() + "/missing", false}}) {
+    EXPECT_EQ(FolderItem(c.path).IsRegularFile(), c.regular) << c.path;
+  }
+  // A pipe without a writer opens at once (and reads as empty) instead of
+  // waiting for a writer that never comes.
+  auto in = FolderItem(fifo).OpenAsTextFile();
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(in->ReadAll(), "");
+}
+
 TEST(Files, LengthBeyond32Bits) {
   TempFolder dir;
   const std::string p = dir.path() + "/big";
