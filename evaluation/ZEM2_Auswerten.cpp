@@ -283,6 +283,7 @@ void ZEM2_Auswerten::LoadFailed(const std::string& reason) {
 void ZEM2_Auswerten::PuLaden_Action() {
   if (MessMod || FileMod) return;
   Module1::MessreihenPos.Redim(0);
+  TextProbeBytes = 0;
 
   const auto item = fw::GetOpenFolderItem("any");
   if (!item || !item->Exists()) {

@@ -262,8 +262,16 @@ TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
   PressText(w, "lang.txt");
   for (int i = 0; i < 100000 && ReadFile("lang.txt").empty(); ++i) Pump();
   Click(w.PuBeenden);  // all values are read by now
+  // A file loaded meanwhile keeps "Text" until the running export ends.
+  WriteMessfile(PathIn("kurz.vek"), RunHeader(), {{1, 2}});
+  Load(w, "kurz.vek");
+  ASSERT_TRUE(w.FileMod);
+  ASSERT_TRUE(Running(w));
+  EXPECT_FALSE(Reachable(w.PbText));
   Finish(w);
+  EXPECT_TRUE(Reachable(w.PbText));
   EXPECT_EQ(ReadFile("lang.txt"), ExportText(series));
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
