@@ -23,18 +23,17 @@ class Parser {
   Parser(DumpLines& lines, int64_t maxValues, const std::function<void()>& yield)
       : lines_(lines), maxValues_(maxValues), yield_(yield) {}
 
-  DumpContent Run(std::string_view priorUnit) {
+  DumpContent Run() {
     if (const std::string d = lines_.ReadLine(); IsDateLine(d)) c_.StartDatum = d;
     if (const std::string t = lines_.ReadLine(); IsTimeLine(t)) c_.StartMessung = t;
 
     // A series marker line comes before the first value line; without one
     // the line is the first value line itself. Either way the unit is the
-    // first value line's, so the dump alone decides which lines are values.
+    // first non-empty value line's, so the dump alone decides which lines
+    // are values; while it is blank the unit waits for the next one.
     std::string first = lines_.ReadLine();
     if (Has(first, "NEU") || Has(first, "ADD")) first = lines_.ReadLine();
     if (!fw::Trim(first).empty()) c_.Einheit = UnitOf(first);
-    else if (!priorUnit.empty()) c_.Einheit = priorUnit;
-    else c_.Einheit = "µT";
 
     // The first value line is only cut, never tested for the unit.
     if (const std::string v = ValueText(first); fw::IsNumeric(v)) Add(fw::Val(v));
@@ -60,6 +59,7 @@ class Parser {
       Yield();
       if (lines_.EndOfFile()) break;
     }
+    if (c_.Einheit.empty()) c_.Einheit = "µT";  // no value line at all
     return std::move(c_);
   }
 
@@ -69,6 +69,10 @@ class Parser {
       // Ends the current series; before any value there is none to end.
       if (!c_.Values.empty()) c_.Marks.push_back(static_cast<int64_t>(c_.Values.size()) - 1);
       return;
+    }
+    if (c_.Einheit.empty()) {
+      if (fw::Trim(line).empty()) return;
+      c_.Einheit = UnitOf(line);
     }
     if (!Has(line, c_.Einheit)) return;
     if (const std::string v = ValueText(line); fw::IsNumeric(v)) Add(fw::Val(v));
@@ -102,9 +106,8 @@ class Parser {
 std::string StreamLines::ReadLine() { return stream_->ReadLine(); }
 bool StreamLines::EndOfFile() { return stream_->EndOfFile(); }
 
-DumpContent ParseDump(DumpLines& lines, std::string_view priorUnit, int64_t maxValues,
-                      const std::function<void()>& yield) {
-  return Parser(lines, maxValues, yield).Run(priorUnit);
+DumpContent ParseDump(DumpLines& lines, int64_t maxValues, const std::function<void()>& yield) {
+  return Parser(lines, maxValues, yield).Run();
 }
 
 std::string DumpOutputPath(std::string_view dumpPath) {
@@ -116,7 +119,11 @@ std::string DumpOutputPath(std::string_view dumpPath) {
   return out;
 }
 
-std::string HeaderStamp(std::string_view stamp) { return fw::Left(stamp, kStempelZeichen); }
+std::string HeaderStamp(std::string_view stamp) {
+  std::string s = fw::Left(fw::Trim(stamp), kStempelZeichen);
+  s.append(static_cast<size_t>(kStempelZeichen - fw::Len(s)), ' ');
+  return s;
+}
 
 }  // namespace evaluation
 
@@ -128,22 +135,26 @@ constexpr const char* kErstellFehler = "Fehler beim Erstellen der Bin-Datei.";
 
 bool ZEM2_Auswerten::KonvertiereDump(fw::TextInputStream& probe, const fw::FolderItem& dump) {
   const std::string outPath = evaluation::DumpOutputPath(dump.AbsolutePath());
-  if (outPath.empty()) {
+  const fw::FolderItem out(outPath);
+  // The same file under another name (a link to the dump, or another letter
+  // case on a volume that ignores it) would be replaced while it is read.
+  if (outPath.empty() || fw::SameFile(out, dump)) {
     fw::MsgBox(kErstellFehler);
     return false;
   }
-  const fw::FolderItem out(outPath);
-  std::unique_ptr<fw::BinaryStream> stream = out.CreateBinaryFile("any");
+  // Written under a temporary name and put in place only when finished, so
+  // a failure leaves an older file of the name as it was.
+  fw::PendingFile pending(out);
+  std::unique_ptr<fw::BinaryStream> stream = pending.CreateBinaryFile();
   if (!stream) {
     fw::MsgBox(kErstellFehler);
     return false;
   }
-  // A file that could not be finished goes again, so no half-written file is
-  // left where the dump's measurement file is expected.
+  // The pending file removes its temporary file when the conversion ends
+  // without committing it.
   const auto failed = [&] {
     if (stream) stream->Close();
     stream.reset();
-    out.Delete();
     fw::MsgBox(kErstellFehler);
     return false;
   };
@@ -153,7 +164,7 @@ bool ZEM2_Auswerten::KonvertiereDump(fw::TextInputStream& probe, const fw::Folde
 
   evaluation::StreamLines lines(probe);
   const evaluation::DumpContent c =
-      evaluation::ParseDump(lines, Module1::Mess_Einheit, acquisition::kMaxValues, [] { fw::Yield(); });
+      evaluation::ParseDump(lines, acquisition::kMaxValues, [] { fw::Yield(); });
   if (c.TooManyValues || !writer.Append(c.Values)) return failed();
 
   fw::List<int32_t> entries;
@@ -168,6 +179,7 @@ bool ZEM2_Auswerten::KonvertiereDump(fw::TextInputStream& probe, const fw::Folde
   const std::span<const int32_t> recorded(entries.Items().data(), static_cast<size_t>(entries.UBound()));
   if (!writer.Finish(kopf, recorded) || !stream->Close()) return failed();
   stream.reset();
+  if (!pending.Commit()) return failed();
 
   std::unique_ptr<fw::BinaryStream> readBack = out.OpenAsBinaryFile(false);
   if (!readBack) return failed();

@@ -67,11 +67,10 @@ struct DumpContent {
   bool TooManyValues = false;
 };
 
-// Parses the lines that follow the marker line. priorUnit is the unit held
-// before, used only when the dump names none (empty: "µT"). yield runs at the
-// end of every pass of the value loop.
-DumpContent ParseDump(DumpLines& lines, std::string_view priorUnit, int64_t maxValues,
-                      const std::function<void()>& yield = {});
+// Parses the lines that follow the marker line. The unit is the first
+// non-empty value line's ("µT" when there is none), never one held from an
+// earlier file. yield runs at the end of every pass of the value loop.
+DumpContent ParseDump(DumpLines& lines, int64_t maxValues, const std::function<void()>& yield = {});
 
 // The measurement file beside the dump: its path without the last three
 // characters, then "vek". "" when there is none: the result would be the
@@ -79,9 +78,10 @@ DumpContent ParseDump(DumpLines& lines, std::string_view priorUnit, int64_t maxV
 // three characters without reaching into the folder.
 std::string DumpOutputPath(std::string_view dumpPath);
 
-// A stamp as the header carries it: at most its first eight characters, so
-// a long dump line cannot push the other stamps and the unit out of the
-// header's 59 bytes.
+// A stamp as the header carries it: the line trimmed, then cut or padded
+// with blanks to eight characters, the width the header reader takes; so a
+// long dump line cannot push the other stamps and the unit out of the
+// header's 59 bytes, and a short one cannot shift the parts behind it.
 std::string HeaderStamp(std::string_view stamp);
 
 }  // namespace evaluation

@@ -1,6 +1,7 @@
 #include "evaluation/KonvInText.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "evaluation/ZEM2_Auswerten.h"
 #include "shell/Module1.h"
@@ -41,6 +42,8 @@ namespace {
 
 constexpr const char* kLaeuft = "Text Konvertierung läuft.";
 constexpr const char* kBeendet = "Text Konvertierung beendet.";
+constexpr const char* kAbgebrochen = "Text Konvertierung abgebrochen.";
+constexpr const char* kNichtErstellt = "Die Textdatei konnte nicht erstellt werden.";
 constexpr const char* kLeseFehler = "Fehler beim Lesen des Messfiles.";
 constexpr const char* kGeschlossen = "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.";
 constexpr const char* kSchreibFehler = "Fehler beim Schreiben der Textdatei.";
@@ -50,24 +53,52 @@ constexpr int64_t kStretch = 4096;
 void YieldOnce() { fw::Yield(); }
 
 // On every way out of a run, also when closing the window ends it: the text
-// file is closed (what was written stays), and an open window shows the end.
-// The window is touched only while it is still the evaluation window.
+// file is closed, an unfinished one goes again (unless what was written is
+// kept on purpose), an open window shows how the run ended and takes "Text"
+// again, and a run ended by closing the window says so in the log. The
+// window is touched only while it is still the evaluation window.
 class ExportEnd {
  public:
   explicit ExportEnd(ZEM2_Auswerten* window) : window_(window) {}
   ExportEnd(const ExportEnd&) = delete;
   ExportEnd& operator=(const ExportEnd&) = delete;
+
+  // The text file exists from now on.
+  void Created(const fw::FolderItem& file) { file_ = file; }
+  // The run ends on a failure the user is told of; keepFile leaves what was
+  // written (a write that failed midway: the box says the text is cut off).
+  void Failed(const char* text, bool keepFile = false) {
+    fw::MsgBox(text);
+    status_ = text;
+    keepFile_ = keepFile;
+  }
+  // The file is written and closed.
+  void Written() {
+    status_ = kBeendet;
+    written_ = true;
+  }
+
   ~ExportEnd() {
-    if (fw::OpenInstance<ZEM2_Auswerten>() != window_) return;
-    if (window_->fileStream) {
+    const bool ours = fw::OpenInstance<ZEM2_Auswerten>() == window_;
+    if (ours && window_->fileStream) {
       window_->fileStream->Close();
       window_->fileStream.reset();
     }
-    if (window_->IsOpen()) window_->EditField1->SetText(kBeendet);
+    if (file_ && !written_ && !keepFile_) file_->Delete();
+    if (!ours || !window_->IsOpen()) {
+      if (!written_) Module1::PutInLog(kAbgebrochen);
+      return;
+    }
+    window_->EditField1->SetText(status_);
+    window_->PbText->SetEnabled(window_->FileMod);
   }
 
  private:
   ZEM2_Auswerten* window_;
+  std::optional<fw::FolderItem> file_;
+  const char* status_ = kAbgebrochen;
+  bool keepFile_ = false;
+  bool written_ = false;
 };
 
 }  // namespace
@@ -84,20 +115,13 @@ void KonvInText::Event_Run() {
   ZEM2_Auswerten* const w = window_;
   fw::BinaryStream* const source = source_;
   const std::vector<acquisition::MessSeries> series = std::move(series_);
-  const ExportEnd end(w);
+  ExportEnd end(w);
 
-  const std::optional<fw::FolderItem> item = fw::GetSaveFolderItem("plain/text", "Messung_.txt");
+  const std::optional<fw::FolderItem> item = fw::GetSaveFolderItem("text/plain", "Messung_.txt");
   if (!item) return;
   w->fileStream = item->CreateTextFile();
-  if (!w->fileStream) return;
-  // Without the file the export started from there is nothing more to read;
-  // the text file, still empty then, goes again.
-  const auto abandon = [&](const char* text) {
-    w->fileStream->Close();
-    w->fileStream.reset();
-    item->Delete();
-    fw::MsgBox(text);
-  };
+  if (!w->fileStream) return end.Failed(kNichtErstellt);
+  end.Created(*item);
 
   evaluation::ExportTable table(series.size());
   std::vector<float> stretch;
@@ -106,10 +130,10 @@ void KonvInText::Event_Run() {
     table[i].reserve(static_cast<size_t>(s.Count));
     for (int64_t k = 0; k < s.Count;) {
       // Closing the file closes the window's stream; a new load replaces it.
-      if (!w->FileMod || w->Messtream.get() != source || !source->IsOpen()) return abandon(kGeschlossen);
+      if (!w->FileMod || w->Messtream.get() != source || !source->IsOpen()) return end.Failed(kGeschlossen);
       const int64_t take = std::min<int64_t>(kStretch, s.Count - k);
       // Sets the position, reads and puts the position back, without a yield.
-      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return abandon(kLeseFehler);
+      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return end.Failed(kLeseFehler);
       for (float v : stretch) {
         table[i].push_back(v);
         fw::Yield();
@@ -123,18 +147,21 @@ void KonvInText::Event_Run() {
   const size_t lines = evaluation::ExportLineCount(table);
   for (size_t r = 0; r < lines; ++r) {
     if (!w->fileStream->WriteLine(evaluation::ExportLine(table, r, afterCell))) {
-      fw::MsgBox(kSchreibFehler);
-      return;
+      return end.Failed(kSchreibFehler, true);
     }
     fw::Yield();
   }
-  w->fileStream->Close();
+  const bool closed = w->fileStream->Close();
   w->fileStream.reset();
+  if (!closed) return end.Failed(kSchreibFehler, true);
+  end.Written();
 }
+
+bool ZEM2_Auswerten::ExportLaeuft() const { return TextExport && TextExport->IsRunning(); }
 
 void ZEM2_Auswerten::PbText_Action() {
   // One export at a time: the window has one text file.
-  if (TextExport && TextExport->IsRunning()) return;
+  if (ExportLaeuft()) return;
 
   if (!FileMod || !Messtream) return;
 
@@ -148,5 +175,7 @@ void ZEM2_Auswerten::PbText_Action() {
   }
   TextExport = std::make_shared<KonvInText>(*this, Messtream.get(), std::move(series));
   EditField1->SetText(kLaeuft);
+  // Taken again when the run ends, so a press meanwhile is seen to do nothing.
+  PbText->SetEnabled(false);
   TextExport->Run();
 }

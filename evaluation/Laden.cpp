@@ -8,6 +8,28 @@ namespace evaluation {
 
 bool IstDumpMarke(std::string_view line) { return fw::InStr(fw::Trim(line), "DUX2") > 0; }
 
+TextProbe PruefeTextanfang(std::string_view head, bool whole) {
+  using Befund = TextProbe::Befund;
+  TextProbe probe;
+  if (head.empty()) return probe;
+  size_t at = 0;
+  while (at < head.size()) {
+    const size_t end = head.find_first_of("\r\n", at);
+    // A line whose end lies beyond the bound can't be judged.
+    if (end == std::string_view::npos && !whole) break;
+    const size_t stop = end == std::string_view::npos ? head.size() : end;
+    ++probe.Zeilen;
+    if (!fw::Trim(head.substr(at, stop - at)).empty()) {
+      probe.Ergebnis = IstDumpMarke(head.substr(at, stop - at)) ? Befund::Dump : Befund::KeinDump;
+      return probe;
+    }
+    at = stop + 1;
+    if (end != std::string_view::npos && head[end] == '\r' && at < head.size() && head[at] == '\n') ++at;
+  }
+  probe.Ergebnis = at >= head.size() && whole ? Befund::NurLeerzeilen : Befund::KeinDump;
+  return probe;
+}
+
 int32_t UebernimmReihen(const acquisition::MessfileContent& content) {
   const int32_t n = static_cast<int32_t>(content.Series.size());
   Module1::F_Kopf = content.Header;

@@ -14,6 +14,29 @@ namespace evaluation {
 // it contains "DUX2" anywhere.
 bool IstDumpMarke(std::string_view line);
 
+// How much of a file's beginning is looked at for a dump's marker line: a
+// longer first line, or a file without line ends, is no dump, and the probe
+// never holds more than this.
+inline constexpr int64_t kTextProbeBytes = 64 * 1024;
+
+// What the beginning of a file says about a dump. Lines end at CR LF, CR or
+// LF, as the text streams read them.
+struct TextProbe {
+  enum class Befund {
+    Leer,           // no byte at all
+    NurLeerzeilen,  // only lines that are empty after Trim
+    Dump,           // the first non-empty line holds "DUX2"
+    KeinDump,       // another first line, or none ended within the bound
+  };
+  Befund Ergebnis = Befund::Leer;
+  // The lines up to and including the marker line, so a text stream read
+  // that often stands just after it.
+  int32_t Zeilen = 0;
+};
+// head: the file's first bytes, at most kTextProbeBytes; whole: head is all
+// of the file, so a last line without a line end is complete.
+TextProbe PruefeTextanfang(std::string_view head, bool whole);
+
 // The most series a file may have to be loaded. Every chart refresh holds a
 // page of every series and draws each, and the series popup has a row for
 // each: a file's table alone (4 bytes a series) must not make that grow

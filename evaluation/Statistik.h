@@ -21,13 +21,16 @@ struct Reihenstat {
 
 // Takes the values of one series in file order. Minimum and maximum are
 // taken over every value but the last (a value counts once its successor has
-// been seen); the steps are those of all neighbouring values. Comparisons
-// are strict, so the first of equal extremes keeps its position.
+// been seen), starting from the first value, so a series below 0 shows its
+// own largest value; with fewer than two values the start values stand. The
+// steps are those of all neighbouring values. Comparisons are strict, so the
+// first of equal extremes keeps its position.
 class ReihenRechner {
  public:
   void Add(float v) {
     if (count_ > 0) {
       const int32_t c = count_ - 1;  // the position of prev
+      if (c == 0) stat_.Min = stat_.Max = prev_;
       if (stat_.Max < prev_) {
         stat_.Max = prev_;
         stat_.MaxPos = c;

@@ -15,6 +15,8 @@ const char* const kDesignTitle = "ZEM-2 Messdaten Auswertung";
 const char* const kOpenError = "Fehler beim Öffnen des Messfiles!";
 const char* const kNotStarted = "File-Aswertung ist nicht gestartet.";
 const char* const kClosed = "File-Aswertung  wurde geschlossen!";
+// Why a chosen pipe, device, socket or folder is not opened.
+const char* const kKeineDatei = "keine Datei";
 
 // Values read from the file in one piece while the statistics run.
 constexpr int64_t kStatChunk = 65536;
@@ -259,7 +261,8 @@ void ZEM2_Auswerten::PuPrgEnde_Action() {
 
 bool ZEM2_Auswerten::_FileOpen_Action() {
   (void)fw::GetOpenFolderItem("myfiletype");  // the choice is not used
-  return false;
+  // Dealt with here; passing it on would show the application's dialog too.
+  return true;
 }
 
 bool ZEM2_Auswerten::_FileQuit_Action() { return true; }
@@ -280,10 +283,16 @@ void ZEM2_Auswerten::LoadFailed(const std::string& reason) {
 void ZEM2_Auswerten::PuLaden_Action() {
   if (MessMod || FileMod) return;
   Module1::MessreihenPos.Redim(0);
+  TextProbeBytes = 0;
 
   const auto item = fw::GetOpenFolderItem("any");
-  if (!item) {
+  if (!item || !item->Exists()) {
     LoadFailed();
+    return;
+  }
+  // A pipe, a device, a socket or a folder would block the read or never end.
+  if (!item->IsRegularFile()) {
+    LoadFailed(kKeineDatei);
     return;
   }
   const std::string loadedTitle = std::string(kDesignTitle) + " der " + item->Name();
@@ -292,54 +301,55 @@ void ZEM2_Auswerten::PuLaden_Action() {
   // a binary file is never read as lines of text; only a file that looks
   // like text is probed for a device dump.
   std::unique_ptr<fw::BinaryStream> bin = item->OpenAsBinaryFile(false);
-  acquisition::MessfileContent content;
-  if (bin) {
-    content = acquisition::ReadMessfile(*bin);
-    if (bin->Length() > 0) Get().SetTitle(loadedTitle);
+  if (!bin) {
+    LoadFailed();
+    return;
   }
-  const bool looksLikeText = !bin || content.Problem == acquisition::MessfileProblem::TextFile ||
+  acquisition::MessfileContent content = acquisition::ReadMessfile(*bin);
+  if (bin->Length() > 0) Get().SetTitle(loadedTitle);
+  const bool looksLikeText = content.Problem == acquisition::MessfileProblem::TextFile ||
                              content.Problem == acquisition::MessfileProblem::TooShort;
   if (looksLikeText) {
+    // The marker line is looked for in the file's beginning only, so a
+    // huge file without line ends is never read into memory.
+    std::string head(static_cast<size_t>(std::min(bin->Length(), evaluation::kTextProbeBytes)), '\0');
+    bin->SetPosition(0);
+    head.resize(bin->ReadBytes(head.data(), head.size()));
+    TextProbeBytes = static_cast<int64_t>(head.size());
+    const evaluation::TextProbe found =
+        evaluation::PruefeTextanfang(head, bin->Length() <= evaluation::kTextProbeBytes);
+    bin->Close();
+    bin.reset();
+    using Befund = evaluation::TextProbe::Befund;
+    if (found.Ergebnis == Befund::Leer || found.Ergebnis == Befund::NurLeerzeilen) {
+      LoadFailed();
+      return;
+    }
+    if (found.Ergebnis == Befund::KeinDump) {
+      LoadFailed(content.Message());
+      return;
+    }
     std::unique_ptr<fw::TextInputStream> probe = item->OpenAsTextFile();
     if (!probe) {
       LoadFailed();
       return;
     }
-    if (probe->EndOfFile()) {  // an empty file
-      probe->Close();
-      LoadFailed();
-      return;
-    }
-    Get().SetTitle(loadedTitle);
-    std::string first;
-    while (!probe->EndOfFile()) {
-      first = fw::Trim(probe->ReadLine());
-      if (!first.empty()) break;
+    // Every line up to the marker lies within the probed beginning.
+    for (int32_t i = 0; i < found.Zeilen; ++i) {
+      probe->ReadLine();
       fw::Yield();
     }
-    if (first.empty()) {  // blank lines only
-      probe->Close();
+    const bool converted = KonvertiereDump(*probe, *item);
+    probe->Close();
+    if (!converted) return;  // the conversion has told the user
+    if (!Messtream || !Messtream->IsOpen()) {
       LoadFailed();
       return;
     }
-    if (evaluation::IstDumpMarke(first)) {
-      bin.reset();
-      const bool converted = KonvertiereDump(*probe, *item);
-      probe->Close();
-      if (!converted) return;  // the conversion has told the user
-      if (!Messtream || !Messtream->IsOpen()) {
-        LoadFailed();
-        return;
-      }
-      content = acquisition::ReadMessfile(*Messtream);
-      if (!content.Ok()) {
-        Messtream->Close();
-        LoadFailed(content.Message());
-        return;
-      }
-    } else {
-      probe->Close();
-      LoadFailed(bin ? content.Message() : "");
+    content = acquisition::ReadMessfile(*Messtream);
+    if (!content.Ok()) {
+      Messtream->Close();
+      LoadFailed(content.Message());
       return;
     }
   } else if (!content.Ok()) {
@@ -372,7 +382,7 @@ void ZEM2_Auswerten::PuLaden_Action() {
   PuBeenden->SetEnabled(true);
   PuPrgEnde->SetEnabled(false);
   Pb3D->SetEnabled(false);
-  PbText->SetEnabled(true);
+  PbText->SetEnabled(!ExportLaeuft());  // an export of the file before still runs
 
   Bauds2X_koord = 1;
   PosInMess->SetValue(PosInMess->Minimum());

@@ -28,10 +28,14 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   fw::List<float> ZGrad;
   fw::List<int32_t> ZGrad_Pos;
 
+  // Bytes the last load's text probe read from the file's beginning.
+  int64_t TextProbeBytes = 0;
+
   // --- the text export's output file
   std::unique_ptr<fw::TextOutputStream> fileStream;
   // The export thread while one runs (KonvInText.cpp owns its use).
   std::shared_ptr<fw::Thread> TextExport;
+  bool ExportLaeuft() const;
 
   // --- controls, in creation order
   fw::Canvas* GraphCanvas = nullptr;

@@ -217,36 +217,90 @@ FolderItem GetFolderItem(std::string_view nameOrPath) {
   return FolderItem(dir + std::string(nameOrPath));
 }
 
-bool ReplaceFileAtomically(const FolderItem& target, std::string_view content) {
-  if (!target.IsValid()) return false;
-  const std::string& path = target.AbsolutePath();
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+namespace {
+
+// Creates a new file under a free name beside path, with the mode of an
+// existing file at path; -1 on failure, the name in temp.
+int CreateSibling(const std::string& path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
-  std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    fd = detail::OpenFile(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    fd = detail::OpenFile(temp.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno != EEXIST) return -1;
   }
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-  bool ok = detail::WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  return fd;
+}
+
+// Renames temp over path and makes the rename itself durable; on failure
+// temp is removed.
+bool RenameOver(const std::string& temp, const std::string& path) {
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
-  // Make the rename itself durable; the file is already complete either way.
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return true;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const FolderItem& target, std::string_view content) {
+  if (!target.IsValid()) return false;
+  const std::string& path = target.AbsolutePath();
+  std::string temp;
+  const int fd = CreateSibling(path, temp);
+  if (fd < 0) return false;
+  bool ok = detail::WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return RenameOver(temp, path);
+}
+
+bool SameFile(const FolderItem& a, const FolderItem& b) {
+  struct stat sa{}, sb{};
+  return a.IsValid() && b.IsValid() && ::stat(a.AbsolutePath().c_str(), &sa) == 0 &&
+         ::stat(b.AbsolutePath().c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+PendingFile::~PendingFile() {
+  if (temp_.IsValid()) temp_.Delete();
+}
+
+std::unique_ptr<BinaryStream> PendingFile::CreateBinaryFile() {
+  if (!target_.IsValid() || temp_.IsValid()) return nullptr;
+  std::string temp;
+  const int fd = CreateSibling(target_.AbsolutePath(), temp);
+  if (fd < 0) return nullptr;
+  temp_ = FolderItem(temp);
+  return detail::MakeBinaryStream(fd, true);
+}
+
+bool PendingFile::Commit() {
+  if (!temp_.IsValid()) return false;
+  const std::string temp = temp_.AbsolutePath();
+  temp_ = FolderItem();
+  // The content reaches the disk before the name does.
+  const int fd = detail::OpenFile(temp.c_str(), O_RDONLY);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return RenameOver(temp, target_.AbsolutePath());
 }
 
 bool ReadWholeFile(const FolderItem& file, std::string& content) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace fw {
 
@@ -49,6 +50,34 @@ FolderItem GetFolderItem(std::string_view nameOrPath);
 // Writes content to a temporary file beside the target and renames it over
 // the target, so a crash or a full disk never leaves the target truncated.
 bool ReplaceFileAtomically(const FolderItem& target, std::string_view content);
+
+// Whether two references name the same existing file (device and inode, after
+// following links), so a hard link, a symbolic link or another spelling of a
+// name on a case-insensitive volume counts as the same file.
+bool SameFile(const FolderItem& a, const FolderItem& b);
+
+// A file written under a temporary name beside its target and renamed over
+// the target only once it is complete, so a failed write never costs an
+// older file of the target's name. Destroyed without Commit, it removes the
+// temporary file.
+class PendingFile {
+ public:
+  explicit PendingFile(FolderItem target) : target_(std::move(target)) {}
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+  // Creates the temporary file (with the mode of an existing target);
+  // nullptr when the folder takes no new file.
+  std::unique_ptr<BinaryStream> CreateBinaryFile();
+  // Renames the temporary file over the target (a link there is replaced,
+  // not followed). False when there is none or the rename failed; the
+  // temporary file is gone either way.
+  bool Commit();
+  const FolderItem& Temporary() const { return temp_; }
+
+ private:
+  FolderItem target_, temp_;
+};
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const FolderItem& file, std::string& content);

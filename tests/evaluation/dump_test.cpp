@@ -19,7 +19,6 @@ constexpr const char* kKein = "Kein    ";
 struct ParseCase {
   const char* name;
   std::vector<std::string> lines;  // after the marker line
-  std::string priorUnit;
   std::vector<float> values;
   std::vector<int64_t> marks;
   std::string unit;
@@ -29,7 +28,7 @@ struct ParseCase {
 
 DumpContent Parse(const ParseCase& c, int64_t maxValues = 1000) {
   ListLines lines(c.lines);
-  return ParseDump(lines, c.priorUnit, maxValues);
+  return ParseDump(lines, maxValues);
 }
 
 TEST(DumpParse, Table) {
@@ -37,7 +36,6 @@ TEST(DumpParse, Table) {
       {"two series split by ADD, stop stamp after ENDE",
        {"12.03.24", "10:15:00", "NEU", "1.5 nT", "2.5 nT", "ADD", "3 nT", "-4.25 nT", "5 nT", "ENDE", "12.03.24",
         "11:00:00"},
-       "",
        {1.5f, 2.5f, 3, -4.25f, 5},
        {0, 1},
        "nT",
@@ -47,7 +45,6 @@ TEST(DumpParse, Table) {
        "11:00:00"},
       {"unit µT: lines in nT are no values",
        {"12.03.24", "10:15:00", "ADD", "1 µT", "2 nT", "3 µT", "ENDE", "12-03-24", "11:00:00"},
-       "nT",
        {1, 3},
        {0},
        "µT",
@@ -57,13 +54,11 @@ TEST(DumpParse, Table) {
        "11:00:00"},
       {"unit nT: lines in µT are no values",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "2 µT", "3 nT"},
-       "µT",
        {1, 3},
        {0},
        "nT"},
       {"missing start stamps and no ENDE",
        {"heute", "jetzt", "NEU", "7 nT", "8 nT"},
-       "",
        {7, 8},
        {0},
        "nT",
@@ -71,7 +66,6 @@ TEST(DumpParse, Table) {
        kKein},
       {"stamp lines are kept whole and untrimmed",
        {" 12.03.24 ", "um 10:15", "NEU", "1 nT"},
-       "",
        {1},
        {0},
        "nT",
@@ -79,19 +73,16 @@ TEST(DumpParse, Table) {
        "um 10:15"},
       {"two ADD lines in a row mark the same value twice",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "ADD", "ADD", "3 nT"},
-       "",
        {1, 2, 3},
        {0, 1, 1},
        "nT"},
       {"two blanks after the unit: a value only inside a pass (trimmed)",
        {"12.03.24", "10:15:00", "NEU", "1 nT  ", "2 nT  ", "3 nT  ", "4 nT  "},
-       "",
        {3, 4},
        {0},
        "nT"},
       {"ENDE right after the first value line is a value line's neighbour only",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "ENDE", "2 nT", "3 nT", "ENDE", "13.03.24", "09:00:00"},
-       "",
        {1, 2, 3},
        {0},
        "nT",
@@ -102,7 +93,6 @@ TEST(DumpParse, Table) {
       {"lines after ENDE are values again; a later ENDE sets the stop anew, right after a stop time it does not count",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "ENDE", "12.03.24", "10:30:00", "ENDE", "3 nT", "ADD", "4 nT",
         "ENDE", "12.03.24", "10:45:00", "5 nT"},
-       "",
        {1, 2, 3, 4, 5},
        {0, 2},
        "nT",
@@ -112,7 +102,6 @@ TEST(DumpParse, Table) {
        "10:45:00"},
       {"stop lines that are no stamps keep the earlier stop",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "ENDE", "12.03.24", "10:30:00", "3 nT", "ENDE", "x", "y"},
-       "",
        {1, 2, 3},
        {0},
        "nT",
@@ -122,50 +111,47 @@ TEST(DumpParse, Table) {
        "10:30:00"},
       {"the last line of the dump is a value too",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "3 nT"},
-       "",
        {1, 2, 3},
        {0},
        "nT"},
       {"ENDE is matched with its letter case",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "ende", "2 nT"},
-       "",
        {1, 2},
        {0},
        "nT"},
       {"without a series marker the first value line names the unit",
        {"12.03.24", "10:15:00", "1 nT", "2 nT", "3 µT"},
-       "µT",
        {1, 2},
        {0},
        "nT"},
-      {"a blank first value line keeps the unit held before",
-       {"12.03.24", "10:15:00", "NEU", "  ", "1 nT", "2 µT"},
-       "nT",
-       {1},
+      {"a blank first value line: the next non-empty one names the unit",
+       {"12.03.24", "10:15:00", "NEU", "  ", "1 µT", "2 nT", "3 µT"},
+       {1, 3},
        {0},
+       "µT"},
+      {"a blank first line without a series marker: the next non-empty one names the unit",
+       {"12.03.24", "10:15:00", "", "", "1 nT", "2 µT", "ADD", "3 nT"},
+       {1, 3},
+       {0, 0},
        "nT"},
       {"no unit anywhere: µT",
        {"12.03.24", "10:15:00", "NEU", ""},
-       "",
        {},
        {},
        "µT"},
       {"a first value line that is no number: the series starts at the first value; ADD before it marks nothing",
        {"12.03.24", "10:15:00", "NEU", "--- nT", "ADD", "1 nT", "2 nT", "ADD", "3 nT"},
-       "",
        {1, 2, 3},
        {0, 1},
        "nT"},
       {"garbage lines are skipped",
        {"12.03.24", "10:15:00", "NEU", "1 nT", "x", "", "nT", "\xff\xfe nT", "abc nT", "\x01\x02",
         "2,5 nT", "ADD ADD"},
-       "",
        {1, 2.5f},
        {0, 1},
        "nT"},
       {"nothing after the marker line",
        {},
-       "",
        {},
        {},
        "µT",
@@ -173,7 +159,6 @@ TEST(DumpParse, Table) {
        kKein},
       {"stamps only, no value and no ADD",
        {"12.03.24", "10:15:00", "NEU", "", "ENDE", "12.03.24", "11:00:00"},
-       "",
        {},
        {},
        "µT"},
@@ -194,14 +179,14 @@ TEST(DumpParse, Table) {
 
 TEST(DumpParse, ANumberNoFloatHoldsIsNoValue) {
   ListLines lines({"12.03.24", "10:15:00", "NEU", "1e300 nT", "-1e300 nT", "3.4e38 nT", "1e999 nT"});
-  const DumpContent d = ParseDump(lines, "", 10);
+  const DumpContent d = ParseDump(lines, 10);
   EXPECT_EQ(d.Values, std::vector<float>{3.4e38f});
   EXPECT_EQ(d.Marks, std::vector<int64_t>{0});
 }
 
 TEST(DumpParse, StopsAtTheValueLimit) {
   ListLines lines({"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "3 nT", "4 nT", "5 nT"});
-  const DumpContent d = ParseDump(lines, "", 3);
+  const DumpContent d = ParseDump(lines, 3);
   EXPECT_TRUE(d.TooManyValues);
   EXPECT_EQ(d.Values.size(), 3u);
 }
@@ -209,7 +194,7 @@ TEST(DumpParse, StopsAtTheValueLimit) {
 TEST(DumpParse, YieldsInEveryPass) {
   ListLines lines({"12.03.24", "10:15:00", "NEU", "1 nT", "2 nT", "3 nT", "4 nT"});
   int yields = 0;
-  ParseDump(lines, "", 10, [&] { ++yields; });
+  ParseDump(lines, 10, [&] { ++yields; });
   EXPECT_GE(yields, 3);
 }
 

@@ -2,6 +2,7 @@
 // (load, "Text", save dialog, thread) beside the chart refresh, cancelled,
 // with the file or the window closed while it runs, and on a full disk.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -91,7 +92,7 @@ class ExportTest : public EvalTest {
     int n = 0;
     for (const auto& r : DialogRequests())
       if (r.kind == "save") {
-        EXPECT_EQ(r.fileType, "plain/text");
+        EXPECT_EQ(r.fileType, "text/plain");  // the registered type, so the filter holds
         EXPECT_EQ(r.suggestedName, "Messung_.txt");
         ++n;
       }
@@ -115,7 +116,9 @@ TEST_F(ExportTest, WritesEverySeriesAndReplacesAnExistingFile) {
 
   PressText(w, "Messung_.txt");
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung läuft.");
+  EXPECT_FALSE(Reachable(w.PbText));  // while it runs
   Finish(w);
+  EXPECT_TRUE(Reachable(w.PbText));
 
   EXPECT_EQ(ReadFile("Messung_.txt"), "1.5;1;\r\n-2.25;2;\r\n0;3;\r\n0;4;\r\n0;5;\r\n");
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
@@ -158,19 +161,31 @@ TEST_F(ExportTest, CancelCreatesNothing) {
   W& w = LoadFile("a.vek");
   PressText(w, std::nullopt);
   Finish(w);
-  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung abgebrochen.");
+  EXPECT_TRUE(Reachable(w.PbText));
   EXPECT_FALSE(fw::FolderItem(PathIn("Messung_.txt")).Exists());
   EXPECT_TRUE(MessageBoxes().empty());
   EXPECT_EQ(SaveDialogs(), 1);
 }
 
-TEST_F(ExportTest, AFileThatCannotBeCreatedEndsQuietly) {
+TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSo) {
   WriteMessfile(PathIn("a.vek"), RunHeader(), {{1, 2}});
+  ASSERT_EQ(::mkdir(PathIn("nurlesen").c_str(), 0555), 0);
+  std::vector<std::string> targets = {"kein/Ordner/x.txt", "/sys/vekplot_export.txt", "a.vek/x.txt"};
+  if (::geteuid() != 0) targets.push_back("nurlesen/x.txt");  // root writes anyway
+  const std::string measurement = ReadFile("a.vek");
   W& w = LoadFile("a.vek");
-  PressText(w, "kein/Ordner/x.txt");
-  Finish(w);
-  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
-  EXPECT_TRUE(MessageBoxes().empty());
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    ClearMessageBoxes();
+    PressText(w, target);
+    Finish(w);
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Die Textdatei konnte nicht erstellt werden."});
+    EXPECT_EQ(w.EditField1->Text(), "Die Textdatei konnte nicht erstellt werden.");
+    EXPECT_FALSE(w.fileStream);
+    EXPECT_TRUE(Reachable(w.PbText));
+  }
+  EXPECT_EQ(ReadFile("a.vek"), measurement);  // a file in the way stays as it was
 }
 
 // The chart refreshes every 500 ms while the export reads and writes: both
@@ -205,7 +220,8 @@ TEST_F(ExportTest, RunsBesideTheChartRefresh) {
     if (step % 20 == 19) ++refreshesDuring;
     ASSERT_TRUE(pageIsRight()) << "step " << step;
     if (step == 50) {
-      Click(w.PbText);  // ignored while the export runs: no second dialog
+      EXPECT_FALSE(Reachable(w.PbText));
+      w.PbText_Action();  // ignored while the export runs: no second dialog
     }
   }
   EXPECT_FALSE(Running(w));
@@ -217,6 +233,7 @@ TEST_F(ExportTest, RunsBesideTheChartRefresh) {
   Advance(500);
   EXPECT_TRUE(pageIsRight());
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_TRUE(Reachable(w.PbText));
 }
 
 TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
@@ -233,8 +250,9 @@ TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
   EXPECT_EQ(MessageBoxes(),
             std::vector<std::string>{"Text Konvertierung abgebrochen: das Messfile wurde geschlossen."});
   EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());
-  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.");
   EXPECT_FALSE(w.fileStream);
+  EXPECT_FALSE(Reachable(w.PbText));  // no file loaded
 }
 
 TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
@@ -244,12 +262,20 @@ TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
   PressText(w, "lang.txt");
   for (int i = 0; i < 100000 && ReadFile("lang.txt").empty(); ++i) Pump();
   Click(w.PuBeenden);  // all values are read by now
+  // A file loaded meanwhile keeps "Text" until the running export ends.
+  WriteMessfile(PathIn("kurz.vek"), RunHeader(), {{1, 2}});
+  Load(w, "kurz.vek");
+  ASSERT_TRUE(w.FileMod);
+  ASSERT_TRUE(Running(w));
+  EXPECT_FALSE(Reachable(w.PbText));
   Finish(w);
+  EXPECT_TRUE(Reachable(w.PbText));
   EXPECT_EQ(ReadFile("lang.txt"), ExportText(series));
+  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsWhatWasWritten) {
+TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndRemovesItsFile) {
   const ExportTable series = {Values(1, 600), Values(2, 600)};
   WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
   W& w = LoadFile("lang.vek");
@@ -257,18 +283,15 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsWhatWasWritten) {
   for (int i = 0; i < 100000 && ReadFile("lang.txt").size() < 200; ++i) Pump();
   ASSERT_TRUE(Running(w));
   EXPECT_TRUE(HeldOpen(PathIn("lang.txt")));
+  EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen."), 0);
 
   CloseBox(w);
   EXPECT_FALSE(HeldOpen(PathIn("lang.txt")));
   for (int i = 0; i < 10; ++i) Pump();
 
   EXPECT_EQ(fw::OpenInstance<W>(), nullptr);  // no new window
-  const std::string written = ReadFile("lang.txt");
-  const std::string whole = ExportText(series);
-  EXPECT_GE(written.size(), 200u);
-  EXPECT_LT(written.size(), whole.size());
-  EXPECT_EQ(whole.substr(0, written.size()), written);
-  EXPECT_EQ(written.substr(written.size() - 2), "\r\n");  // whole lines only
+  EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());  // no cut-off table left behind
+  EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen."), 1);
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
@@ -282,7 +305,7 @@ TEST_F(ExportTest, AFullDiskStopsTheExportWithAMessage) {
     Finish(w);
   }
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Textdatei."});
-  EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+  EXPECT_EQ(w.EditField1->Text(), "Fehler beim Schreiben der Textdatei.");
   EXPECT_FALSE(w.fileStream);
   const std::string written = ReadFile("voll.txt");
   EXPECT_EQ(ExportText({Values(1, 500)}).substr(0, written.size()), written);

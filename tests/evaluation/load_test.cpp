@@ -1,13 +1,20 @@
 // Loading measurement files: series table, statistics, header, page length,
 // chart state, and the files that are refused.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "eval_support.h"
 #include "evaluation/Laden.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -334,6 +341,209 @@ TEST_F(EvalTest, RefusedDumpConversionEndsTheLoad) {
   EXPECT_FALSE(w.FileMod);
   EXPECT_TRUE(Reachable(w.PuLaden));
   EXPECT_EQ(w.Timer1->Mode(), 0);
+}
+
+TEST_F(EvalTest, AnAllNegativeSeriesShowsItsOwnMaximum) {
+  WriteMessfile(PathIn("negativ.vek"), RunHeader(), {{-3, -2, -8.25f, -4, -1.5f, -0.5f}});
+  W& w = W::Get();
+  Load(w, "negativ.vek");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(w.StMinMax->Text(), "-8.25(2)/-1.5(4)");  // the last value stays out
+}
+
+// A socket in the test's folder; closed (the name stays) when the test ends.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  }
+  ~BoundSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Bound() const { return bound_; }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+};
+
+TEST_F(EvalTest, OnlyPlainFilesAreOpened) {
+  ASSERT_EQ(::mkfifo(PathIn("pipe.vek").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(PathIn("ordner.vek").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("/dev/zero", PathIn("null.vek").c_str()), 0);
+  const BoundSocket socket(PathIn("sock.vek"));
+  ASSERT_TRUE(socket.Bound());
+  W& w = W::Get();
+  for (const std::string& path :
+       {PathIn("pipe.vek"), std::string("/dev/zero"), PathIn("null.vek"), PathIn("sock.vek"), PathIn("ordner.vek")}) {
+    SCOPED_TRACE(path);
+    ClearMessageBoxes();
+    Load(w, path);  // a blocking open or an endless read would never come back
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Öffnen des Messfiles! keine Datei"});
+    EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist nicht gestartet.");
+    EXPECT_FALSE(w.FileMod);
+    EXPECT_TRUE(Reachable(w.PuLaden));
+  }
+}
+
+TEST(TextProbe, Table) {
+  using B = evaluation::TextProbe::Befund;
+  const std::string bound(static_cast<size_t>(evaluation::kTextProbeBytes), 'x');
+  const std::string blanks(static_cast<size_t>(evaluation::kTextProbeBytes), ' ');
+  struct Case {
+    const char* what;
+    std::string head;
+    bool whole;
+    B result;
+    int32_t lines;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", "", true, B::Leer, 0},
+      {"blank lines", "  \r\n\t\r\n \n", true, B::NurLeerzeilen, 3},
+      {"blank lines, the last without its end", "  \r\n\t", true, B::NurLeerzeilen, 2},
+      {"marker after blank lines", "\r\n   \r\n  DUX2 Speicher\r\n12.03.24\r\n", true, B::Dump, 3},
+      {"CR, CR LF and LF each end one line", "\r\r\n\nDUX2\n", true, B::Dump, 4},
+      {"marker as the whole file", "DUX2", true, B::Dump, 1},
+      {"marker whose line end lies beyond the bound", "DUX2", false, B::KeinDump, 0},
+      {"another first line", "Messung\r\nDUX2\r\n", true, B::KeinDump, 1},
+      {"no line end within the bound", bound, false, B::KeinDump, 0},
+      {"a blank line longer than the bound", blanks, false, B::KeinDump, 0},
+      {"blank lines up to the bound", std::string(static_cast<size_t>(evaluation::kTextProbeBytes) / 2, '\n') +
+                                          std::string(static_cast<size_t>(evaluation::kTextProbeBytes) / 2, '\n'),
+       false, B::KeinDump, static_cast<int32_t>(evaluation::kTextProbeBytes)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const evaluation::TextProbe p = evaluation::PruefeTextanfang(c.head, c.whole);
+    EXPECT_EQ(p.Ergebnis, c.result);
+    EXPECT_EQ(p.Zeilen, c.lines);
+  }
+}
+
+// The marker line is looked for in the first 64 KiB only: a huge file
+// without line ends is refused from that much, never read whole.
+TEST_F(EvalTest, TheTextProbeReadsAtMost64KiB) {
+  const std::string text = "Messung vom Montag ohne Zeilenende ";
+  struct Case {
+    const char* what;
+    std::string start;
+    int64_t size;  // the rest up to it is a sparse hole of zero bytes
+  };
+  const std::vector<Case> cases = {
+      {"400 MB without a line end", text + text, int64_t{400} << 20},
+      {"a blank first line longer than the bound before the marker",
+       std::string(70 * 1024, ' ') + "\r\nDUX2\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1 nT\r\n", 0},
+      {"blank lines beyond the bound before the marker",
+       std::string(70 * 1024, '\n') + "DUX2\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1 nT\r\n", 0},
+  };
+  W& w = W::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearMessageBoxes();
+    WriteFile("gross.txt", c.start);
+    if (c.size > 0) {
+      ASSERT_EQ(::truncate(PathIn("gross.txt").c_str(), c.size), 0);
+    }
+    Load(w, "gross.txt");
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Öffnen des Messfiles! Die Datei ist eine "
+                                                       "Textdatei und kein Messfile."});
+    EXPECT_EQ(w.TextProbeBytes, evaluation::kTextProbeBytes);
+    EXPECT_FALSE(w.FileMod);
+    EXPECT_FALSE(fw::FolderItem(PathIn("gross.vek")).Exists());
+  }
+}
+
+// A .vek beside the dump that is the dump itself under another name.
+TEST_F(EvalTest, ADumpIsNeverConvertedOntoItself) {
+  const auto symbolic = [](const std::string& dump, const std::string& out) {
+    return ::symlink(dump.c_str(), out.c_str());
+  };
+  const auto hard = [](const std::string& dump, const std::string& out) { return ::link(dump.c_str(), out.c_str()); };
+  const std::vector<std::pair<const char*, std::function<int(const std::string&, const std::string&)>>> links = {
+      {"symbolic link", symbolic}, {"hard link", hard}};
+  W& w = W::Get();
+  for (const auto& [what, makeLink] : links) {
+    SCOPED_TRACE(what);
+    ClearMessageBoxes();
+    ::unlink(PathIn("geraet.vek").c_str());
+    WriteFile("geraet.txt", kDumpText);
+    ASSERT_EQ(makeLink(PathIn("geraet.txt"), PathIn("geraet.vek")), 0);
+    Load(w, "geraet.txt");
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});
+    EXPECT_EQ(ReadFile("geraet.txt"), kDumpText);
+    EXPECT_FALSE(w.FileMod);
+  }
+}
+
+TEST_F(EvalTest, AFailedConversionKeepsTheOlderMeasurementFile) {
+  std::string dump = "DUX2\n12.03.24\n10:15:00\nNEU\n";
+  for (int i = 0; i < 300; ++i) dump += std::to_string(i) + " nT\n";
+  WriteFile("voll.txt", dump);
+  WriteMessfile(PathIn("voll.vek"), RunHeader(), {{1, 2, 3}});
+  const std::string older = ReadFile("voll.vek");
+  W& w = W::Get();
+  {
+    const FileSizeLimit limit(600);  // the new file can't grow past this
+    Load(w, "voll.txt");
+  }
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});
+  EXPECT_EQ(ReadFile("voll.vek"), older);
+  EXPECT_FALSE(w.FileMod);
+  // No temporary file is left beside it.
+  for (const auto& e : std::filesystem::directory_iterator(Dir()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  // The old file still loads.
+  ClearMessageBoxes();
+  Load(w, "voll.vek");
+  EXPECT_TRUE(w.FileMod);
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// The unit comes from the dump alone, not from the file loaded before.
+TEST_F(EvalTest, ABlankFirstValueLineTakesTheUnitOfTheNextOne) {
+  WriteMessfile(PathIn("nano.vek"), RunHeader("nT"), {{1, 2}});
+  WriteFile("mikro.txt", "DUX2\r\n12.03.24\r\n10:15:00\r\nNEU\r\n\r\n1.5 µT\r\n2.5 µT\r\n3 nT\r\n4 µT\r\n");
+  W& w = W::Get();
+  Load(w, "nano.vek");
+  ASSERT_EQ(Module1::Mess_Einheit, "nT");
+  Click(w.PuBeenden);
+  Load(w, "mikro.txt");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(Module1::Mess_Einheit, "µT");
+  EXPECT_EQ(w.ControlBox->Caption(), "Messwerte: in µT");
+  EXPECT_EQ(Module1::MessreihenWertanz.Items(), std::vector<int32_t>{3});
+}
+
+// Stamp lines are trimmed and take exactly eight characters in the header,
+// so each field reads back what the dump wrote.
+TEST_F(EvalTest, DumpStampsReadBackAsWritten) {
+  struct Case {
+    const char* what;
+    std::string startDatum, startZeit, stopDatum, stopZeit;
+    std::string txtStart, txtStop, messzeit;
+  };
+  const std::vector<Case> cases = {
+      {"blanks around the stamps", "  12.03.24 ", "\t10:15:00", "12.03.24  ", " 11:00:30 ", "12.03.24/10:15:00",
+       "12.03.24/11:00:30", "0 J.  0 Mon.  0 T.  0 St. 45 Min. 30 Sec. "},
+      {"a short stamp is padded", "12.03.24", "9:05", "12.03.24", "11:00:00", "12.03.24/9:05    ",
+       "12.03.24/11:00:00", ""},  // no seconds: no duration
+  };
+  W& w = W::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("zeit.txt", "DUX2\r\n" + c.startDatum + "\r\n" + c.startZeit + "\r\nNEU\r\n1 nT\r\n2 nT\r\nENDE\r\n" +
+                              c.stopDatum + "\r\n" + c.stopZeit + "\r\n");
+    Load(w, "zeit.txt");
+    ASSERT_TRUE(w.FileMod);
+    EXPECT_EQ(w.txtStart->Text(), c.txtStart);
+    EXPECT_EQ(w.txtStop->Text(), c.txtStop);
+    EXPECT_EQ(w.txtMessZeit->Text(), c.messzeit);
+    EXPECT_EQ(Module1::Mess_Einheit, "nT");
+    Click(w.PuBeenden);
+  }
 }
 
 }  // namespace

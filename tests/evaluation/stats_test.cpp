@@ -20,7 +20,9 @@ TEST(Reihenstatistik, Table) {
   const std::vector<Case> cases = {
       {"no values", {}, {1.0E10f, 0, 0, 0, 0, 0}},
       {"one value", {5.5f}, {1.0E10f, 0, 0, 0, 0, 0}},
-      {"all zero or below: maximum 0 at 0", {-1, -3, 0, -2}, {-3, 0, 3, 1, 0, 2}},
+      {"zero or below: the largest is found", {-1, -3, 0, -2}, {-3, 0, 3, 1, 2, 2}},
+      {"all below zero: the maximum is a value of the series", {-3, -2, -8.25f, -4, -1.5f, -0.5f},
+       {-8.25f, -1.5f, 6.25f, 2, 4, 2}},
       {"equal values above 0", {4, 4, 4}, {4, 4, 0, 0, 0, 0}},
       {"last value never an extreme, but in the last step", {2, 3, 100}, {2, 3, 97, 0, 1, 2}},
       {"last value small", {2, 3, -50}, {2, 3, 53, 0, 1, 2}},

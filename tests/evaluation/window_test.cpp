@@ -257,9 +257,13 @@ TEST_F(EvalTest, CloseBoxWithAFileLoadedClosesItsStream) {
 }
 
 TEST_F(EvalTest, MenuCommands) {
-  int appPanels = 0;
+  int appPanels = 0, appOpens = 0;
   fw::Application::Instance().AddMenuHandler("OptionContol", [&] {
     ++appPanels;
+    return false;
+  });
+  fw::Application::Instance().AddMenuHandler("FileOpen", [&] {
+    ++appOpens;
     return false;
   });
   W& w = W::Get();
@@ -280,8 +284,10 @@ TEST_F(EvalTest, MenuCommands) {
 
   WriteMessfile(PathIn("run.vek"), RunHeader(), {{1, 2, 3}});
   AnswerNextOpenDialog(PathIn("run.vek"));
-  EXPECT_FALSE(w.HandleMenuCommand("FileOpen"));
-  ASSERT_FALSE(DialogRequests().empty());
+  const size_t before = DialogRequests().size();
+  Menu("FileOpen");
+  ASSERT_EQ(DialogRequests().size(), before + 1);  // one dialog, the window's
+  EXPECT_EQ(appOpens, 0);
   EXPECT_EQ(DialogRequests().back().kind, "open");
   EXPECT_EQ(DialogRequests().back().fileType, "myfiletype");
   EXPECT_FALSE(w.FileMod);  // nothing is loaded

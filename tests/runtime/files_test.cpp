@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/files.h"
 #include "tests/runtime/temp_folder.h"
@@ -154,4 +157,92 @@ TEST(Files, ReplaceAtomicallyAndReadWhole) {
   EXPECT_FALSE(ReplaceFileAtomically(FolderItem(dir.path() + "/none/x"), "y"));
   EXPECT_FALSE(ReplaceFileAtomically(FolderItem(), "y"));
   EXPECT_FALSE(ReadWholeFile(FolderItem(dir.path()), got));
+}
+
+TEST(Files, SameFileByIdentity) {
+  TempFolder dir;
+  const std::string a = dir.path() + "/a", b = dir.path() + "/b";
+  ASSERT_NE(FolderItem(a).CreateTextFile(), nullptr);
+  ASSERT_NE(FolderItem(b).CreateTextFile(), nullptr);
+  ASSERT_EQ(::symlink(a.c_str(), (dir.path() + "/sym").c_str()), 0);
+  ASSERT_EQ(::link(a.c_str(), (dir.path() + "/hard").c_str()), 0);
+  struct Case {
+    std::string other;
+    bool same;
+  };
+  for (const Case& c : {Case{a, true}, Case{dir.path() + "/sym", true}, Case{dir.path() + "/hard", true},
+                        Case{dir.path() + "/./a", true}, Case{b, false}, Case{dir.path() + "/missing", false}}) {
+    EXPECT_EQ(SameFile(FolderItem(a), FolderItem(c.other)), c.same) << c.other;
+  }
+  EXPECT_FALSE(SameFile(FolderItem(), FolderItem()));
+}
+
+// Names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Files, PendingFileReplacesOnlyWhenCommitted) {
+  TempFolder dir;
+  const FolderItem target(dir.path() + "/out.vek");
+  ASSERT_TRUE(ReplaceFileAtomically(target, "old"));
+  ::chmod(target.AbsolutePath().c_str(), 0640);
+  std::string got;
+  {  // abandoned: the old file stays, the temporary one goes
+    PendingFile pending(target);
+    auto s = pending.CreateBinaryFile();
+    ASSERT_NE(s, nullptr);
+    s->WriteBytes("new", 3);
+    EXPECT_TRUE(s->Close());
+    EXPECT_EQ(Entries(dir.path()).size(), 2u);
+  }
+  ASSERT_TRUE(ReadWholeFile(target, got));
+  EXPECT_EQ(got, "old");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.vek"});
+  {  // committed: replaced in one step, with the old file's mode
+    PendingFile pending(target);
+    auto s = pending.CreateBinaryFile();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(pending.CreateBinaryFile(), nullptr);  // one temporary file
+    s->WriteBytes("new", 3);
+    EXPECT_TRUE(s->Close());
+    EXPECT_TRUE(pending.Commit());
+    EXPECT_FALSE(pending.Commit());
+  }
+  ASSERT_TRUE(ReadWholeFile(target, got));
+  EXPECT_EQ(got, "new");
+  struct stat st{};
+  ::stat(target.AbsolutePath().c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.vek"});
+
+  // A link at the target is replaced, not written through.
+  const std::string other = dir.path() + "/other";
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(other), "keep"));
+  const FolderItem link(dir.path() + "/link.vek");
+  ASSERT_EQ(::symlink(other.c_str(), link.AbsolutePath().c_str()), 0);
+  {
+    PendingFile pending(link);
+    ASSERT_NE(pending.CreateBinaryFile(), nullptr);
+    EXPECT_TRUE(pending.Commit());
+  }
+  ASSERT_TRUE(ReadWholeFile(FolderItem(other), got));
+  EXPECT_EQ(got, "keep");
+  EXPECT_TRUE(link.IsRegularFile());
+  EXPECT_EQ(link.Length(), 0);
+
+  // A target taken by a folder, or in a folder that does not exist.
+  ASSERT_EQ(::mkdir((dir.path() + "/sub").c_str(), 0755), 0);
+  {
+    PendingFile pending(FolderItem(dir.path() + "/sub"));
+    ASSERT_NE(pending.CreateBinaryFile(), nullptr);
+    EXPECT_FALSE(pending.Commit());
+  }
+  PendingFile nowhere(FolderItem(dir.path() + "/none/x"));
+  EXPECT_EQ(nowhere.CreateBinaryFile(), nullptr);
+  EXPECT_FALSE(nowhere.Commit());
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"link.vek", "other", "out.vek", "sub"}));
 }
