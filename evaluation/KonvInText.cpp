@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "evaluation/ZEM2_Auswerten.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace evaluation {
 

@@ -8,10 +8,15 @@
 
 #include "acquisition/ZEM2_Erfassen.h"
 #include "platform/testing/harness.h"
-#include "shell/Module1.h"
+#include "shell/ShellWindowCalls.h"
+#include "shell/globals/Module1.h"
+#include "tests/support/window_calls.h"
 
 class ErfassenTest : public fw::testing::Harness {
  protected:
+  // The control panel and the main window answer the window's calls.
+  InstalledWindowCalls<ShellWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();

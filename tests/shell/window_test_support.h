@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/testing/harness.h"
-#include "shell/Module1.h"
+#include "shell/ShellWindowCalls.h"
+#include "shell/globals/Module1.h"
+#include "tests/support/window_calls.h"
 
 // The messages of a terminal.log text, oldest first (the file keeps the
 // newest on top): each line's text after its time stamp and "  -  ".
@@ -30,6 +32,9 @@ inline std::vector<std::string> LogMessages(const std::string& text) {
 
 class ShellWindowTest : public fw::testing::Harness {
  protected:
+  // The shell's windows answer the lower windows' calls, as in the program.
+  InstalledWindowCalls<ShellWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();
