@@ -10,6 +10,7 @@
 #include "platform/testing/harness.h"
 #include "shell/ShellWindowCalls.h"
 #include "shell/globals/Module1.h"
+#include "tests/support/count.h"
 #include "tests/support/window_calls.h"
 
 class ErfassenTest : public fw::testing::Harness {
@@ -32,11 +33,6 @@ class ErfassenTest : public fw::testing::Harness {
 
   std::string Log() const { return ReadFile(PathIn("terminal.log")); }
   bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
-  static int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-  }
 };
 
 // Little-endian float32, the byte order of the measurement file.

@@ -11,6 +11,7 @@
 #include "platform/testing/harness.h"
 #include "shell/ShellWindowCalls.h"
 #include "shell/globals/Module1.h"
+#include "tests/support/count.h"
 #include "tests/support/window_calls.h"
 
 class EvalTest : public fw::testing::Harness {
@@ -33,11 +34,6 @@ class EvalTest : public fw::testing::Harness {
   }
 
   std::string Log() const { return ReadFile(PathIn("terminal.log")); }
-  static int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-  }
 
   // Chooses path in the open dialog and presses "Öffnen".
   void Load(ZEM2_Auswerten& w, const std::string& path) {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "platform/runtime/files.h"
-#include "tests/runtime/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace fw;
 

@@ -11,6 +11,7 @@
 #include "platform/testing/harness.h"
 #include "shell/ShellWindowCalls.h"
 #include "shell/globals/Module1.h"
+#include "tests/support/count.h"
 #include "tests/support/window_calls.h"
 
 // The messages of a terminal.log text, oldest first (the file keeps the
@@ -46,9 +47,7 @@ class ShellWindowTest : public fw::testing::Harness {
   // The messages of terminal.log, oldest first.
   std::vector<std::string> Log() const { return LogMessages(ReadFile(PathIn("terminal.log"))); }
 
-  static int CountOf(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
-  }
+  static int CountOf(const std::vector<std::string>& lines, const std::string& text) { return Count(lines, text); }
 };
 
 // Runs a callback when a message box comes up (before the harness records it),
