@@ -1,6 +1,7 @@
 #include "shell/globals/WindowCalls.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 WindowCalls* installed = nullptr;
@@ -11,4 +12,4 @@ WindowCalls& WindowCalls::Get() {
   return *installed;
 }
 
-void WindowCalls::Install(WindowCalls* calls) { installed = calls; }
+WindowCalls* WindowCalls::Install(WindowCalls* calls) { return std::exchange(installed, calls); }

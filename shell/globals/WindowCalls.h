@@ -19,6 +19,7 @@ class WindowCalls {
   // The calls installed; a call without any installed is a fault of the start
   // and throws std::logic_error.
   static WindowCalls& Get();
-  // Installs calls (nullptr removes them); the caller keeps them alive.
-  static void Install(WindowCalls* calls);
+  // Installs calls (nullptr removes them) and answers the ones installed
+  // before; the caller keeps them alive.
+  static WindowCalls* Install(WindowCalls* calls);
 };

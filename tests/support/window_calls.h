@@ -9,14 +9,18 @@
 
 #include "shell/globals/WindowCalls.h"
 
-// Installs itself while it lives; a fixture member, so it outlasts TearDown.
+// Installs itself while it lives, then puts back the calls it replaced: a
+// fixture member (so it outlasts TearDown), or a test's own over its fixture's.
 template <class Calls>
 class InstalledWindowCalls : public Calls {
  public:
-  InstalledWindowCalls() { WindowCalls::Install(this); }
-  ~InstalledWindowCalls() { WindowCalls::Install(nullptr); }
+  InstalledWindowCalls() : replaced_(WindowCalls::Install(this)) {}
+  ~InstalledWindowCalls() { WindowCalls::Install(replaced_); }
   InstalledWindowCalls(const InstalledWindowCalls&) = delete;
   InstalledWindowCalls& operator=(const InstalledWindowCalls&) = delete;
+
+ private:
+  WindowCalls* replaced_;
 };
 
 // Records each call by name; the open panel's port row is what the test sets.
