@@ -4,8 +4,8 @@
 
 #include "acquisition/Messfile.h"
 #include "acquisition/ValueLine.h"
-#include "shell/ContPan.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
+#include "shell/globals/WindowCalls.h"
 
 namespace {
 
@@ -245,8 +245,8 @@ void ZEM2_Erfassen::pop_serialport_Change() { Module1::SerialPortId = pop_serial
 void ZEM2_Erfassen::pm_ger_Change() {
   if (start_mod) return;
   // The panel's port selection when a panel is open; never open one for it.
-  if (ContPan* panel = fw::OpenInstance<ContPan>())
-    Module1::SerialPortId = panel->pop_serialport->ListIndex();
+  if (const std::optional<int32_t> row = WindowCalls::Get().OpenPanelPortRow())
+    Module1::SerialPortId = *row;
   else
     Module1::SerialPortId = Module1::ClampedPortIndex(Module1::SerialPortId, fw::SerialPortCount());
   const int32_t row = pm_ger->ListIndex();
@@ -277,7 +277,7 @@ bool ZEM2_Erfassen::_FileOpen_Action() {
 bool ZEM2_Erfassen::_FileQuit_Action() { return true; }
 
 bool ZEM2_Erfassen::_OptionContol_Action() {
-  ContPan::Get().ShowModal();
+  WindowCalls::Get().ShowControlPanelModal();
   // The command has been dealt with; passing it on would open the panel again.
   return true;
 }

@@ -3,14 +3,20 @@
 #include "shell/App.h"
 #include "shell/FileTypes.h"
 #include "shell/Hauptfenster.h"
-#include "shell/Module1.h"
+#include "shell/ShellWindowCalls.h"
+#include "shell/globals/Module1.h"
 
-int main() {
+int main(int argc, char** argv) {
   Module1::InitializeGlobals();
   FileTypes::Initialize();  // "any", then "text/plain"
 
-  App app;
+  App app(argc, argv);
   app.AddMenuHandlers();  // FileOpen, HelpInfo, FileQuit, OptionContol, HelpManual
+
+  // How the lower windows reach the control panel and the main window; kept
+  // until the end, as windows may still close after the event loop.
+  static ShellWindowCalls windowCalls;
+  WindowCalls::Install(&windowCalls);
 
   Hauptfenster::Get();  // the default view; its open event starts the system
 

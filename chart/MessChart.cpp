@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "chart/ChartMath.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace {
 

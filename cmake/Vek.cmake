@@ -1,25 +1,31 @@
-# A library made of every source file in the calling folder (and its subfolders),
-# with the repository root on the include path so headers are included as
-# "platform/runtime/text.h", "shell/Module1.h" and so on.
+# A library made of every source file in the calling folder and its subfolders,
+# except a subfolder that has a CMakeLists.txt of its own (that one is a library
+# of its own), with the repository root on the include path so headers are
+# included as "platform/runtime/text.h", "shell/globals/Module1.h" and so on.
+# LINKS names the libraries below this one; scripts/check_layers.py (run by
+# scripts/test.sh) fails when the folders' includes or links run in a circle.
 function(vek_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$")
-  set(cpp ${sources})
-  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
-  if(NOT cpp)
-    # A folder whose code is still to come: keep the target so others can link it.
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "")
-    list(APPEND sources ${stub})
-  endif()
-  add_library(${name} STATIC ${sources})
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set(own_sources)
+  foreach(source IN LISTS sources)
+    set(own TRUE)
+    foreach(list_file IN LISTS own_lists)
+      get_filename_component(subfolder ${list_file} DIRECTORY)
+      string(FIND "${source}" "${subfolder}/" at)
+      if(at EQUAL 0)
+        set(own FALSE)
+      endif()
+    endforeach()
+    if(own)
+      list(APPEND own_sources ${source})
+    endif()
+  endforeach()
+  add_library(${name} STATIC ${own_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
-  # The application folders call each other through their windows' accessors;
-  # repeat the static libraries on the link line so every cycle resolves.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # One test program per folder of tests/; every test runs headless with its own

@@ -2,7 +2,7 @@
 
 #include "acquisition/Messfile.h"
 #include "evaluation/ZEM2_Auswerten.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace evaluation {
 

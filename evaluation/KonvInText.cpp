@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "evaluation/ZEM2_Auswerten.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace evaluation {
 

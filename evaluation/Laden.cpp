@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace evaluation {
 

@@ -6,8 +6,8 @@
 #include "acquisition/Messfile.h"
 #include "evaluation/Laden.h"
 #include "evaluation/Statistik.h"
-#include "shell/ContPan.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
+#include "shell/globals/WindowCalls.h"
 
 namespace {
 
@@ -268,7 +268,7 @@ bool ZEM2_Auswerten::_FileOpen_Action() {
 bool ZEM2_Auswerten::_FileQuit_Action() { return true; }
 
 bool ZEM2_Auswerten::_OptionContol_Action() {
-  ContPan::Get().ShowModal();
+  WindowCalls::Get().ShowControlPanelModal();
   // The command has been dealt with; passing it on would open the panel again.
   return true;
 }

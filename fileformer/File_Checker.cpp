@@ -1,8 +1,8 @@
 #include "fileformer/File_Checker.h"
 
 #include "fileformer/PortCapture.h"
-#include "shell/Hauptfenster.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
+#include "shell/globals/WindowCalls.h"
 
 File_Checker::File_Checker() = default;
 File_Checker::~File_Checker() = default;
@@ -146,7 +146,7 @@ void File_Checker::Event_Close() {
 }
 
 // The main window was hidden while the File Former was in front.
-void File_Checker::openTextBtn_Close() { Hauptfenster::Get().Show(); }
+void File_Checker::openTextBtn_Close() { WindowCalls::Get().ShowMainWindow(); }
 
 // Any key is taken; the readers convert the text with Val.
 bool File_Checker::S_Anzahl_KeyDown(const std::string&) { return false; }

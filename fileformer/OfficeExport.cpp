@@ -6,7 +6,7 @@
 
 #include "fileformer/ExportRun.h"
 #include "fileformer/File_Checker.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace fileformer {
 

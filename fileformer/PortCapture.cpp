@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "fileformer/File_Checker.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace fileformer {
 

@@ -5,7 +5,7 @@
 #include "fileformer/File_Checker.h"
 #include "fileformer/Split.h"
 #include "fileformer/TextScan.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace fileformer {
 

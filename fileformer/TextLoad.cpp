@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "fileformer/File_Checker.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace fileformer {
 

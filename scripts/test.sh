@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless:
-# once in a plain build, once under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then the benchmarks run once, briefly, to show they build and work.
+# Installs what is missing, checks that the folder libraries form no circle,
+# builds everything and runs every test headless: once in a plain build, once
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then the benchmarks
+# run once, briefly, to show they build and work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+python3 scripts/check_layers.py
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

@@ -5,6 +5,8 @@
 
 class App : public fw::Application {
  public:
+  App() = default;
+  App(int& argc, char** argv) : fw::Application(argc, argv) {}
   // The application object created at start.
   static App& Get();
 

@@ -7,7 +7,7 @@
 #include "evaluation/ZEM2_Auswerten.h"
 #include "fileformer/File_Checker.h"
 #include "shell/ContPan.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace {
 

@@ -166,7 +166,10 @@ std::vector<Application*>& Instances() {
 bool loopRunning = false;
 }  // namespace
 
-Application::Application() {
+Application::Application() : Application(detail::argcStore, detail::argvStore) {}
+
+Application::Application(int& argc, char** argv) {
+  if (!QCoreApplication::instance()) new QApplication(argc, argv);
   detail::EnsureQtApp();
   Instances().push_back(this);
 }

@@ -15,6 +15,9 @@ using MenuHandler = std::function<bool()>;
 class Application {
  public:
   Application();
+  // The program's own: Qt takes its options (-platform, -style, ...) from the
+  // command line, and argc and argv must outlive the application object.
+  Application(int& argc, char** argv);
   virtual ~Application();
   // The one application object (created by the program or the test harness).
   static Application& Instance();

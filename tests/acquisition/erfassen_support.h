@@ -8,10 +8,16 @@
 
 #include "acquisition/ZEM2_Erfassen.h"
 #include "platform/testing/harness.h"
-#include "shell/Module1.h"
+#include "shell/ShellWindowCalls.h"
+#include "shell/globals/Module1.h"
+#include "tests/support/count.h"
+#include "tests/support/window_calls.h"
 
 class ErfassenTest : public fw::testing::Harness {
  protected:
+  // The control panel and the main window answer the window's calls.
+  InstalledWindowCalls<ShellWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();
@@ -27,11 +33,6 @@ class ErfassenTest : public fw::testing::Harness {
 
   std::string Log() const { return ReadFile(PathIn("terminal.log")); }
   bool LogHas(const std::string& text) const { return Log().find(text) != std::string::npos; }
-  static int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-  }
 };
 
 // Little-endian float32, the byte order of the measurement file.

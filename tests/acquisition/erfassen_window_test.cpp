@@ -255,4 +255,22 @@ TEST_F(ErfassenTest, DeviceChoiceNeverOpensAPanel) {
   Pump();
 }
 
+// Without the shell: the window asks its calls for the panel and the panel's
+// port row, and takes the row they answer.
+TEST_F(ErfassenTest, PanelAndPortRowGoThroughTheWindowCalls) {
+  SetSerialPorts({"/dev/ttyVEK0", "/dev/ttyVEK1"});
+  InstalledWindowCalls<RecordingWindowCalls> calls;
+  W& w = W::Get();
+  calls.panelPortRow = 1;
+  w.pm_ger->SetListIndex(0);
+  EXPECT_EQ(Module1::SerialPortId, 1);
+  calls.panelPortRow.reset();
+  Module1::SerialPortId = 7;
+  w.pm_ger->SetListIndex(1);
+  EXPECT_EQ(Module1::SerialPortId, 1);  // no panel: the stored index, kept within the list
+  EXPECT_TRUE(w.HandleMenuCommand("OptionContol"));
+  EXPECT_EQ(calls.calls, (std::vector<std::string>{"OpenPanelPortRow", "OpenPanelPortRow", "ShowControlPanelModal"}));
+  EXPECT_EQ(fw::OpenInstance<ContPan>(), nullptr);
+}
+
 }  // namespace

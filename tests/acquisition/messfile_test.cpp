@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquisition/Messfile.h"
+#include "tests/support/temp_folder.h"
 
 using namespace acquisition;
 
@@ -45,14 +46,9 @@ const std::string kRunHeaderNT = "Start:03-05-09(14:07:09; Stop:03-05-09)15:30:0
 
 class MessfileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "messfile_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
   std::unique_ptr<fw::BinaryStream> Create(const std::string& name) const {
     auto s = fw::FolderItem(Path(name)).CreateBinaryFile();
     EXPECT_NE(s, nullptr);
@@ -88,7 +84,7 @@ class MessfileTest : public ::testing::Test {
     ASSERT_TRUE(s->Close());
   }
 
-  std::string dir_;
+  TempFolder dir_;
 };
 
 TEST(MessfileStamps, DateMonthFirstAndTimeWithLeadingZeros) {

@@ -8,7 +8,7 @@
 
 #include "chart/MessChart.h"
 #include "platform/fw.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 template <ChartKind K>
 class ChartHost : public fw::Window, public MessChart {

@@ -8,6 +8,7 @@
 #include "chart/ChartMath.h"
 #include "platform/testing/harness.h"
 #include "tests/chart/ChartHost.h"
+#include "tests/support/window_calls.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ std::vector<float> Ramp(int n, float base = 0) {
 
 class ChartTest : public fw::testing::Harness {
  protected:
+  // The chart needs none of the shell's windows.
+  InstalledWindowCalls<RecordingWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();

@@ -9,10 +9,16 @@
 #include "acquisition/Messfile.h"
 #include "evaluation/ZEM2_Auswerten.h"
 #include "platform/testing/harness.h"
-#include "shell/Module1.h"
+#include "shell/ShellWindowCalls.h"
+#include "shell/globals/Module1.h"
+#include "tests/support/count.h"
+#include "tests/support/window_calls.h"
 
 class EvalTest : public fw::testing::Harness {
  protected:
+  // The control panel and the main window answer the window's calls.
+  InstalledWindowCalls<ShellWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();
@@ -28,11 +34,6 @@ class EvalTest : public fw::testing::Harness {
   }
 
   std::string Log() const { return ReadFile(PathIn("terminal.log")); }
-  static int Count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-  }
 
   // Chooses path in the open dialog and presses "Öffnen".
   void Load(ZEM2_Auswerten& w, const std::string& path) {

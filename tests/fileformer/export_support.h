@@ -10,6 +10,7 @@
 
 #include "ff_support.h"
 #include "fileformer/ExportRun.h"
+#include "tests/support/count.h"
 
 class ExportTest : public FileFormerTest {
  protected:
@@ -131,9 +132,6 @@ class ExportTest : public FileFormerTest {
     std::vector<std::string> all = Log();
     auto loaded = std::find_if(all.rbegin(), all.rend(), [](const std::string& m) { return m.rfind("File: ", 0) == 0; });
     return std::vector<std::string>(loaded.base(), all.end());
-  }
-  static int Count(const std::vector<std::string>& log, const std::string& text) {
-    return static_cast<int>(std::count(log.begin(), log.end(), text));
   }
 
   // The save dialogs shown so far (the loading's open dialog left out).

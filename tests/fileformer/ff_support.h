@@ -10,7 +10,7 @@
 #include "fileformer/File_Checker.h"
 #include "fileformer/PortCapture.h"
 #include "shell/Hauptfenster.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 #include "tests/shell/window_test_support.h"
 
 class FileFormerTest : public ShellWindowTest {

@@ -8,11 +8,15 @@
 #include "fileformer/File_Checker.h"
 #include "platform/gui/thread_internal.h"
 #include "platform/testing/harness.h"
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 #include "tests/shell/window_test_support.h"  // LogMessages
+#include "tests/support/window_calls.h"
 
 class FormerTest : public fw::testing::Harness {
  protected:
+  // No main window: closing the File Former only records that it asked for one.
+  InstalledWindowCalls<RecordingWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/runtime/files.h"
-#include "tests/runtime/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 using namespace fw;
 

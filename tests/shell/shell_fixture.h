@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/testing/harness.h"
-#include "shell/Module1.h"
+#include "shell/ShellWindowCalls.h"
+#include "shell/globals/Module1.h"
+#include "tests/support/window_calls.h"
 
 namespace shelltest {
 
@@ -15,6 +17,9 @@ inline const std::string kCrLf = "\r\n";
 
 class ShellFiles : public fw::testing::Harness {
  protected:
+  // The shell's windows answer the lower windows' calls, as in the program.
+  InstalledWindowCalls<ShellWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();

@@ -1,6 +1,6 @@
 #include <set>
 
-#include "shell/CaptionTables.h"
+#include "shell/globals/CaptionTables.h"
 #include "shell_fixture.h"
 
 namespace {

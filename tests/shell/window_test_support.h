@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "platform/testing/harness.h"
-#include "shell/Module1.h"
+#include "shell/ShellWindowCalls.h"
+#include "shell/globals/Module1.h"
+#include "tests/support/count.h"
+#include "tests/support/window_calls.h"
 
 // The messages of a terminal.log text, oldest first (the file keeps the
 // newest on top): each line's text after its time stamp and "  -  ".
@@ -30,6 +33,9 @@ inline std::vector<std::string> LogMessages(const std::string& text) {
 
 class ShellWindowTest : public fw::testing::Harness {
  protected:
+  // The shell's windows answer the lower windows' calls, as in the program.
+  InstalledWindowCalls<ShellWindowCalls> windowCalls_;
+
   void SetUp() override {
     Harness::SetUp();
     Module1::InitializeGlobals();
@@ -41,9 +47,7 @@ class ShellWindowTest : public fw::testing::Harness {
   // The messages of terminal.log, oldest first.
   std::vector<std::string> Log() const { return LogMessages(ReadFile(PathIn("terminal.log"))); }
 
-  static int CountOf(const std::vector<std::string>& lines, const std::string& text) {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
-  }
+  static int CountOf(const std::vector<std::string>& lines, const std::string& text) { return Count(lines, text); }
 };
 
 // Runs a callback when a message box comes up (before the harness records it),

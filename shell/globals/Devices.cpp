@@ -1,6 +1,6 @@
 #include <span>
 
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace Module1 {
 

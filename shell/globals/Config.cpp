@@ -2,7 +2,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace Module1 {
 

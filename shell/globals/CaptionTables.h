@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 namespace Module1 {
 

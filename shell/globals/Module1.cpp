@@ -1,8 +1,8 @@
-#include "shell/Module1.h"
+#include "shell/globals/Module1.h"
 
 #include <stdexcept>
 
-#include "shell/CaptionTables.h"
+#include "shell/globals/CaptionTables.h"
 
 namespace Module1 {
 

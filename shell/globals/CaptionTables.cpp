@@ -1,4 +1,4 @@
-#include "shell/CaptionTables.h"
+#include "shell/globals/CaptionTables.h"
 
 namespace Module1 {
 
