@@ -114,6 +114,10 @@ MessfileProblem ReadFinished(fw::BinaryStream& stream, int64_t length, const uns
 
 // --- header text
 
+namespace {
+constexpr std::string_view kUnitMarker = "Einheit:";
+}  // namespace
+
 std::string DateText(const fw::Date& d) {
   return TwoDigits(d.Month) + "-" + TwoDigits(d.Day) + "-" + fw::Mid(fw::Str(d.Year), 3, 2);
 }
@@ -142,9 +146,17 @@ std::string HeaderText(std::string_view startDate, std::string_view startTime, s
   text += stopDate;
   text += ")";
   text += stopTime;
-  text += ";Einheit:";
+  text += ";";
+  text += kUnitMarker;
   text += unit;
   return CutHeaderText(text);
+}
+
+std::string UnitNamedIn(std::string_view text) { return fw::InStr(text, "nT") > 0 ? "nT" : "µT"; }
+
+std::string HeaderUnit(std::string_view header) {
+  const size_t marker = header.find(kUnitMarker);
+  return UnitNamedIn(marker == std::string_view::npos ? header : header.substr(marker + kUnitMarker.size()));
 }
 
 // --- writing

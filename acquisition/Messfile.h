@@ -53,6 +53,14 @@ std::string CutHeaderText(std::string_view text);
 std::string HeaderText(std::string_view startDate, std::string_view startTime, std::string_view stopDate,
                        std::string_view stopTime, std::string_view unit);
 
+// The unit a text names: "nT" when it holds "nT" anywhere, otherwise "µT".
+std::string UnitNamedIn(std::string_view text);
+
+// The unit of a stored header text: named by the text after "Einheit:" when
+// the header holds that marker (so a stamp can't pass for the unit),
+// otherwise by the whole text.
+std::string HeaderUnit(std::string_view header);
+
 // --- writing
 
 // Writes one measurement file on a stream the caller owns (the window keeps

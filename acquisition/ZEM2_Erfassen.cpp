@@ -342,7 +342,10 @@ void ZEM2_Erfassen::SerielStart_Action() {
 
   // Text of an earlier run must not be glued to this run's first line.
   received_.Clear();
+  runUnit_.clear();
   if (port >= 0 && SerialInterface->Open()) {
+    // Lines the meter sent while no run was recording are not this run's.
+    SerialInterface->DiscardInput();
     EditField1->SetText("Serieller Port " + portName + " ist geöffnet!");
   } else {
     EditField1->SetText("Messauswertung ist nicht gestartet. Kann seriellen Port " + portName + " nicht öffnen!");
@@ -406,8 +409,11 @@ void ZEM2_Erfassen::SerielStop_Action() {
   bool finished = false;
   if (Messtream && Messtream->IsOpen()) {
     Stamp(Module1::Stop_Datum, Module1::Stop_Messung);
+    // The header names the unit that was recorded; a run without values
+    // names the unit of the last loaded file.
+    const std::string& unit = runUnit_.empty() ? Module1::Mess_Einheit : runUnit_;
     Module1::F_Kopf = acquisition::HeaderText(Module1::Start_Datum, Module1::Start_Messung, Module1::Stop_Datum,
-                                              Module1::Stop_Messung, Module1::Mess_Einheit);
+                                              Module1::Stop_Messung, unit);
     // Only a file that took every write so far is finished; one that failed
     // keeps what reached the disk.
     const auto& positions = Module1::MessreihenPos.Items();
@@ -429,11 +435,13 @@ void ZEM2_Erfassen::SerialInterface_DataAvailable() {
   received_.Feed(data, [&](std::string_view line) {
     const auto value = acquisition::ValueOfLine(line);
     if (!value || !Messfile_OK || stop || !writer_) return;
+    const bool first = writer_->ValueCount() == 0;
     // Append refuses a full file and one whose writes failed.
     if (!writer_->Append(static_cast<float>(*value))) {
       stop = true;
       return;
     }
+    if (first) runUnit_ = acquisition::UnitNamedIn(line);
     appended = true;
     if (writer_->ValueCount() >= MaxValues) stop = true;
   });
@@ -452,7 +460,11 @@ void ZEM2_Erfassen::AbortOnWriteError() {
 }
 
 void ZEM2_Erfassen::SerialInterface_Lost() {
-  // The meter went away: take what arrived before; the run stays until Stop,
-  // which finishes the file with the values received.
-  if (MessMod) SerialInterface_DataAvailable();
+  // The meter went away: take what arrived before and say so; the run stays
+  // until Stop, which finishes the file with the values received.
+  if (!MessMod) return;
+  const fw::String text = "Serieller Port " + SerialPortNum_Erfassung + " wurde getrennt!";
+  EditField1->SetText(text);
+  Module1::PutInLog(text);
+  SerialInterface_DataAvailable();
 }

@@ -96,6 +96,8 @@ class ZEM2_Erfassen : public fw::Window, public MessChart {
   void AbortOnWriteError();
 
   acquisition::ReceiveBuffer received_;
+  // The unit of the run's first recorded line; empty until one is recorded.
+  std::string runUnit_;
   // Writes the run's file through Messtream, which the chart reads as well.
   std::unique_ptr<acquisition::MessfileWriter> writer_;
 };

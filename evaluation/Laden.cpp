@@ -51,7 +51,7 @@ int32_t UebernimmReihen(const acquisition::MessfileContent& content) {
 
 Kopfteile ZerlegeKopf(std::string_view kopf) {
   Kopfteile k;
-  k.Einheit = fw::InStr(kopf, "nT") > 0 ? "nT" : "µT";
+  k.Einheit = acquisition::HeaderUnit(kopf);
   k.Start_Datum = fw::Mid(kopf, fw::InStr(kopf, "Start:") + 6, 8);
   k.Start_Messung = fw::Mid(kopf, fw::InStr(kopf, "(") + 1, 8);
   k.Stop_Datum = fw::Mid(kopf, fw::InStr(kopf, "Stop:") + 5, 8);

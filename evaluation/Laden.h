@@ -52,7 +52,7 @@ int32_t UebernimmReihen(const acquisition::MessfileContent& content);
 
 // The unit and the four stamps cut from a header text: eight characters
 // after "Start:", "(", "Stop:" and ")" (from character 6, 1, 5 or 1 when a
-// marker is missing); "nT" when the text holds "nT", otherwise "µT".
+// marker is missing); the unit as acquisition::HeaderUnit reads it.
 struct Kopfteile {
   std::string Einheit, Start_Datum, Start_Messung, Stop_Datum, Stop_Messung;
   bool operator==(const Kopfteile&) const = default;

@@ -211,4 +211,8 @@ std::string SerialControl::ReadAll() {
   return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
+void SerialControl::DiscardInput() {
+  if (impl_->port) impl_->port->clear(QSerialPort::Input);
+}
+
 }  // namespace fw

@@ -43,6 +43,9 @@ class SerialControl {
   void Close();
   // The bytes received since the last read, unchanged.
   std::string ReadAll();
+  // Drops what was received and not read yet, in the device's queue and in
+  // the control's own buffer.
+  void DiscardInput();
 
   // Raised on the GUI thread when bytes are waiting; never re-entered.
   std::function<void()> DataAvailable;

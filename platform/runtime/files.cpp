@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -303,12 +304,18 @@ bool PendingFile::Commit() {
   return RenameOver(temp, target_.AbsolutePath());
 }
 
-bool ReadWholeFile(const FolderItem& file, std::string& content) {
-  if (!file.IsValid()) return false;
+bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes) {
+  if (!file.IsRegularFile()) return false;
   const int fd = detail::OpenFile(file.AbsolutePath().c_str(), O_RDONLY);
   if (fd < 0) return false;
+  // The file may have been swapped for another kind since the test above.
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::string data;
-  data.reserve(static_cast<size_t>(detail::FileSize(fd)));
+  data.reserve(std::min(static_cast<size_t>(detail::FileSize(fd)), maxBytes));
   char buf[65536];
   bool ok = true;
   for (;;) {
@@ -316,6 +323,10 @@ bool ReadWholeFile(const FolderItem& file, std::string& content) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) ok = false;
     if (r <= 0) break;
+    if (static_cast<size_t>(r) > maxBytes - data.size()) {
+      ok = false;  // larger than allowed: not read at all
+      break;
+    }
     data.append(buf, static_cast<size_t>(r));
   }
   ::close(fd);

@@ -1,6 +1,7 @@
 #pragma once
 // File references and streams. Failures answer nullptr (or false); nothing
 // here throws on a missing, unreadable or full file.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,8 +80,10 @@ class PendingFile {
   FolderItem target_, temp_;
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const FolderItem& file, std::string& content);
+// Reads a whole plain file; false when it cannot be opened or read, when it
+// holds more than maxBytes, or when it is no plain file (also behind a link):
+// a pipe or a device may never end, or never answer.
+bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes = SIZE_MAX);
 
 // Random-access binary stream with a 64-bit position. Buffered, yet exact when
 // one stream is written and read in turn at changing positions. Reading past

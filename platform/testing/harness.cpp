@@ -2,6 +2,7 @@
 // modal callbacks and user actions that refuse what a user could not reach.
 #include "platform/testing/harness.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 #include <QElapsedTimer>
@@ -135,6 +136,12 @@ void Harness::TearDown() {
   EXPECT_TRUE(s.saveAnswers.empty()) << s.saveAnswers.size() << " save-dialog answer(s) never asked for";
   Pump();
   detail::CollectRetiredWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Qt lists every widget until it is deleted, so the leak check can't see a
+  // widget that was never freed; every window is closed now, so none is left.
+  const QWidgetList left = QApplication::topLevelWidgets();
+  EXPECT_TRUE(left.isEmpty()) << left.size() << " widget(s) outlived the test, the first a "
+                              << (left.isEmpty() ? "" : left.first()->metaObject()->className());
   detail::SetModalHook(nullptr);
   detail::SetEscapedErrorHandler(nullptr);
   SetDialogProvider(nullptr);

@@ -82,6 +82,8 @@ class PtyMeter {
   const std::string& Path() const { return slavePath_; }
   void Send(const std::string& bytes);
   std::string Received();  // what the program wrote so far (non-blocking)
+  // Bytes sent that wait on the program's side, unread (none once hung up).
+  int Waiting() const;
   void HangUp();           // closes the master side
 
  private:

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -75,6 +76,12 @@ std::string PtyMeter::Received() {
     }
   }
   return out;
+}
+
+int PtyMeter::Waiting() const {
+  int n = 0;
+  if (slaveKeeper_ < 0 || ioctl(slaveKeeper_, FIONREAD, &n) != 0) return 0;
+  return n;
 }
 
 void PtyMeter::HangUp() {

@@ -32,6 +32,9 @@ int32_t StorablePageLength(int32_t pageLength) {
   return pageLength;
 }
 
+// A settings text is a few hundred bytes; a larger file is not one.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
 struct SettingKey {
   const char* key;
   std::variant<int32_t*, String*> variable;
@@ -186,7 +189,7 @@ void ReadCfgFile() {
     return;
   }
   String text;
-  if (!fw::ReadWholeFile(file, text)) {
+  if (!fw::ReadWholeFile(file, text, kMaxSettingsBytes)) {
     fw::MsgBox("Fehler! Cfg-Datei konnte nicht gelesen werden!");
     // The windows need a page length and a grid square they can draw with;
     // the file itself stays as it is.

@@ -44,7 +44,9 @@ class ErfassenRunTest : public ErfassenTest {
   std::string sent;  // what the meter has received so far
 };
 
-const char* const kHeader0907 = "Start:03-05-09(09:07:03; Stop:03-05-09)09:08:10;Einheit:";
+const std::string kHeader0907 = "Start:03-05-09(09:07:03; Stop:03-05-09)09:08:10;Einheit:";
+// The header of a run that recorded nT values.
+const std::string kHeader0907nT = kHeader0907 + "nT";
 
 TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   W& w = StartRun();
@@ -84,8 +86,8 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_FALSE(w.Messfile_OK);
   EXPECT_FALSE(w.Timer1->Active());
   EXPECT_EQ(w.EditField1->Text(), "Messauswertung  wurde geschlossen!");
-  EXPECT_EQ(Module1::F_Kopf, kHeader0907);
-  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, expected));
+  EXPECT_EQ(Module1::F_Kopf, kHeader0907nT);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, expected));
   EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
   // The text ends with CR LF itself, so an empty line follows the entry.
   EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!\r\n\r\n"));
@@ -110,6 +112,66 @@ TEST_F(ErfassenRunTest, EmptyRunGivesA72ByteFile) {
   Click(w.SerielStop);
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {}));
   EXPECT_EQ(ReadFile(PathIn("m.vek")).size(), 72u);
+}
+
+// The header names the unit of the first recorded line, whatever file the
+// evaluation loaded last; a run without values keeps that file's unit.
+TEST_F(ErfassenRunTest, HeaderNamesTheRecordedUnit) {
+  struct Case {
+    const char* loaded;  // Module1.Mess_Einheit before the run
+    std::string lines;
+    std::vector<float> values;
+    const char* unit;
+  };
+  const std::vector<Case> cases = {
+      {"", "1.5 nT\r\n2 \xC2\xB5T\r\n", {1.5f, 2.0f}, "nT"},
+      {"nT", "-0.56 \xC2\xB5T\r\n3 nT\r\n", {-0.56f, 3.0f}, "µT"},
+      // The first line that gives a value counts, in either spelling of µ.
+      {"nT", "ERROR nT\r\n7.5 \xB5T\r\n", {7.5f}, "µT"},
+      {"µT", "12 X nT\r\n", {12.0f}, "nT"},
+      {"nT", "", {}, "nT"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    Module1::Mess_Einheit = c.loaded;
+    const std::string name = "u" + std::to_string(run++) + ".vek";
+    W& w = StartRun(name);
+    ASSERT_TRUE(w.MessMod);
+    meter.Send(c.lines);
+    ASSERT_TRUE(WaitForValues(w, static_cast<int64_t>(c.values.size())));
+    SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+    Click(w.SerielStop);
+    EXPECT_EQ(Module1::F_Kopf, kHeader0907 + c.unit);
+    EXPECT_EQ(ReadFile(PathIn(name)), FinishedFile(kHeader0907 + c.unit, c.values));
+    EXPECT_EQ(Module1::Mess_Einheit, c.loaded);  // the loaded file's unit stays
+    SetNow(fw::Date{2009, 3, 5, 9, 7, 3});
+  }
+}
+
+// What the meter sent while no run was recording waits in the port's queue;
+// the next run drops it instead of taking it as its first values.
+TEST_F(ErfassenRunTest, LinesBetweenTwoRunsAreNotRecorded) {
+  W& w = StartRun("first.vek");
+  meter.Send("1 nT\r\n");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  SetNow(fw::Date{2009, 3, 5, 9, 7, 3});
+  ASSERT_TRUE(WaitForReceived("\r\n\r\n"));
+
+  const std::string between = "8 nT\r\n9 nT\r\n7";
+  meter.Send(between);
+  ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == static_cast<int>(between.size()); }));
+
+  W& again = StartRun("second.vek");
+  ASSERT_TRUE(again.MessMod);
+  meter.Send("5 nT\r\n6 nT\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return again.ReceivedText().Pending().empty() && again.Messtream->Position() >= 72; }));
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(again.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("second.vek")), FinishedFile(kHeader0907nT, {5.0f, 6.0f}));
+  EXPECT_EQ(ReadFile(PathIn("first.vek")), FinishedFile(kHeader0907nT, {1.0f}));
 }
 
 TEST_F(ErfassenRunTest, DeviceCommandsReachTheMeter) {
@@ -183,7 +245,7 @@ TEST_F(ErfassenRunTest, ClosingDuringARunFinishesTheFile) {
   CloseBox(w);
   Pump();
   EXPECT_EQ(fw::OpenInstance<W>(), nullptr);
-  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {1.5f, 2.5f}));
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.5f, 2.5f}));
   EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
   EXPECT_TRUE(LogHas("Messfile geschlossen."));
 }
@@ -197,7 +259,7 @@ TEST_F(ErfassenRunTest, ChartClosingTheWindowFinishesTheFile) {
   Advance(50);
   Pump();
   EXPECT_EQ(fw::OpenInstance<W>(), nullptr);
-  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {4.0f}));
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {4.0f}));
 }
 
 TEST_F(ErfassenRunTest, HangUpDuringARunKeepsTheValues) {
@@ -206,11 +268,17 @@ TEST_F(ErfassenRunTest, HangUpDuringARunKeepsTheValues) {
   ASSERT_TRUE(WaitForValues(w, 2));
   meter.HangUp();
   EXPECT_TRUE(PumpUntil([&] { return !w.SerialInterface->IsOpen(); }));
+  // Said at once, in the status line and the log.
+  const std::string gone = "Serieller Port " + fw::SerialPortName(0) + " wurde getrennt!";
+  EXPECT_EQ(w.EditField1->Text(), gone);
+  EXPECT_EQ(Count(Log(), gone), 1);
   Advance(100);  // the chart keeps running on the file
   EXPECT_TRUE(w.MessMod);
+  EXPECT_EQ(w.EditField1->Text(), gone);
   SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
   Click(w.SerielStop);
-  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {1.0f, 2.0f}));
+  EXPECT_EQ(w.EditField1->Text(), "Messauswertung  wurde geschlossen!");
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.0f, 2.0f}));
   EXPECT_TRUE(LogHas("Messfile geschlossen."));
   EXPECT_TRUE(MessageBoxes().empty());
 }
@@ -286,7 +354,7 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   meter.Send("1 nT\r\n2 nT\r\n3 nT\r\n");
   ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));
   EXPECT_FALSE(w.SerielStop->Enabled());
-  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {1.0f, 2.0f}));
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.0f, 2.0f}));
   EXPECT_TRUE(LogHas("Messfile geschlossen."));
 }
 

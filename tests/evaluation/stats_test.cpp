@@ -98,6 +98,14 @@ TEST(Laden, HeaderParts) {
        {"µT", "01-03-09", "23:50:10", "01-04-09", "00:10:05"}},
       {"Start:01-03-09(23:50:10; Stop:01-04-09)00:10:05;Einheit:",
        {"µT", "01-03-09", "23:50:10", "01-04-09", "00:10:05"}},
+      // The unit is the text after "Einheit:", not an "nT" in a stamp.
+      {"Start:nT-03-09(23:50:10; Stop:01-04-09)00:10:05;Einheit:µT",
+       {"µT", "nT-03-09", "23:50:10", "01-04-09", "00:10:05"}},
+      {"Start:nT-03-09(23:50:10; Stop:01-04-09)00:10:05;Einheit:",
+       {"µT", "nT-03-09", "23:50:10", "01-04-09", "00:10:05"}},
+      // Without the marker an "nT" anywhere counts.
+      {"Start:nT-03-09(23:50:10; Stop:01-04-09)00:10:05",
+       {"nT", "nT-03-09", "23:50:10", "01-04-09", "00:10:05"}},
       {std::string(59, '0'), {"µT", "00000000", "00000000", "00000000", "00000000"}},
       // Missing markers: from character 6, 1, 5 and 1.
       {"abcdefghijklmnop", {"µT", "fghijklm", "abcdefgh", "efghijkl", "abcdefgh"}},

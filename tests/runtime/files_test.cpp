@@ -119,6 +119,31 @@ TEST(Files, KindOfFileAndOpenWithoutBlocking) {
   EXPECT_EQ(in->ReadAll(), "");
 }
 
+// Only a plain file is read whole, and no more of it than the caller allows:
+// a pipe could hold the reader forever and /dev/zero would never end.
+TEST(Files, ReadWholeTakesPlainFilesWithinTheLimit) {
+  TempFolder dir;
+  const std::string plain = dir.path() + "/plain", fifo = dir.path() + "/fifo", zero = dir.path() + "/zero",
+                    plainLink = dir.path() + "/plain-link";
+  { std::ofstream(plain) << "12345"; }
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+  ASSERT_EQ(::symlink(plain.c_str(), plainLink.c_str()), 0);
+  struct Case {
+    std::string path;
+    size_t maxBytes;
+    bool read;
+  };
+  for (const Case& c : {Case{plain, SIZE_MAX, true}, Case{plain, 5, true}, Case{plain, 4, false},
+                        Case{plainLink, 5, true}, Case{fifo, SIZE_MAX, false}, Case{zero, 1 << 20, false},
+                        Case{"/dev/zero", SIZE_MAX, false}, Case{dir.path(), SIZE_MAX, false}}) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.maxBytes));
+    std::string got = "old";
+    EXPECT_EQ(ReadWholeFile(FolderItem(c.path), got, c.maxBytes), c.read);
+    EXPECT_EQ(got, c.read ? "12345" : "old");
+  }
+}
+
 TEST(Files, LengthBeyond32Bits) {
   TempFolder dir;
   const std::string p = dir.path() + "/big";

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <functional>
 
 #include "shell_fixture.h"
 
@@ -234,17 +236,70 @@ TEST_F(Config, FileFailingTheRangeTestIsReplacedButItsOtherValuesUsed) {
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(Config, UnreadableFileShowsTheMessageAndRunsWithTheDefaults) {
-  // A folder in the file's place cannot be read as text.
-  std::filesystem::create_directory(PathIn("terminal.cfg"));
-  Module1::ReadCfgFile();
-  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler! Cfg-Datei konnte nicht gelesen werden!"});
+// The message of a settings file that can't be read, and the run's settings
+// then: the defaults, nothing of the file.
+void ExpectUnreadAndTheDefaults(const std::vector<std::string>& boxes) {
+  EXPECT_EQ(boxes, std::vector<std::string>{"Fehler! Cfg-Datei konnte nicht gelesen werden!"});
   EXPECT_EQ(Module1::Baud4800_ms, 1);
   EXPECT_EQ(Module1::Messbuff_def, 20);
   EXPECT_EQ(Module1::widthSquares_def, 15);
   EXPECT_EQ(Module1::SprachID, 0);
+}
+
+TEST_F(Config, UnreadableFileShowsTheMessageAndRunsWithTheDefaults) {
+  // A folder in the file's place cannot be read as text.
+  std::filesystem::create_directory(PathIn("terminal.cfg"));
+  Module1::ReadCfgFile();
+  ExpectUnreadAndTheDefaults(MessageBoxes());
   EXPECT_TRUE(std::filesystem::is_directory(PathIn("terminal.cfg")));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"terminal.cfg"});
+}
+
+// A pipe, a device or a folder in the file's place, or behind a link of that
+// name, and a file too large to be settings: unreadable, at once and without
+// reading on; the file is left as it is.
+TEST_F(Config, SettingsFileThatIsNoPlainFileIsUnreadable) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+      {"link to a folder",
+       [this](const std::string& p) { ASSERT_EQ(::symlink(Dir().c_str(), p.c_str()), 0); }},
+      {"more than 1 MiB",
+       [](const std::string& p) { std::ofstream(p) << "$SprachID =2*" << std::string(1 << 20, '#'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = PathIn("terminal.cfg");
+    c.make(path);
+    struct stat before{};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    Module1::InitializeGlobals();
+    ClearMessageBoxes();
+    Module1::ReadCfgFile();
+    ExpectUnreadAndTheDefaults(MessageBoxes());
+    struct stat after{};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"terminal.cfg"});
+    ::unlink(path.c_str());
+  }
+}
+
+TEST_F(Config, SettingsFileOfExactly1MiBIsRead) {
+  const std::string entries = "$Baud4800_ms = 3*$Messbuff_def = 150*$widthSquares_def =12*$SprachID =2*";
+  const std::string text = entries + std::string((1 << 20) - entries.size(), '#');
+  WriteFile("terminal.cfg", text);
+  Module1::ReadCfgFile();
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_EQ(Module1::Messbuff_def, 150);
+  EXPECT_EQ(Module1::SprachID, 2);
+  EXPECT_EQ(ReadFile("terminal.cfg"), text);
 }
 
 TEST_F(Config, FileWithoutReadPermissionIsLeftAlone) {

@@ -1,5 +1,8 @@
 // The main window: the start of a run, the language of its texts, the
 // buttons, and "Beenden".
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +94,31 @@ TEST_F(HauptfensterTest, LanguageFromCfgSetsTheTextsAndUnknownIndicesGiveGerman)
     EXPECT_EQ(Cfg(), cfg);
     main.Close();
     Pump();
+  }
+}
+
+// A named pipe or a link to /dev/zero as terminal.cfg neither stalls nor
+// floods the start: the message, the defaults, and the file left alone.
+TEST_F(HauptfensterTest, SettingsFileThatIsNoPlainFileDoesNotHoldUpTheStart) {
+  const std::string cfg = PathIn("terminal.cfg");
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "fifo" : "link to /dev/zero");
+    Module1::InitializeGlobals();
+    ClearMessageBoxes();
+    ASSERT_EQ(fifo ? ::mkfifo(cfg.c_str(), 0600) : ::symlink("/dev/zero", cfg.c_str()), 0);
+
+    Hauptfenster& main = Hauptfenster::Get();
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler! Cfg-Datei konnte nicht gelesen werden!"});
+    EXPECT_TRUE(main.IsVisible());
+    EXPECT_EQ(Log().back(), "Programm Vekplot neu gestartet.");
+    EXPECT_EQ(Module1::Messbuff_def, 20);
+    EXPECT_EQ(Module1::widthSquares_def, 15);
+    struct stat st{};
+    ASSERT_EQ(::lstat(cfg.c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+    main.Close();
+    Pump();
+    ::unlink(cfg.c_str());
   }
 }
 

@@ -63,6 +63,28 @@ TEST_F(Log, UnreadableLogShowsTheMessageAndKeepsItsContent) {
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"terminal.log"});
 }
 
+// A pipe or a device in the log's place, also behind a link: unreadable at
+// once, the entry dropped and the file left as it is.
+TEST_F(Log, LogThatIsNoPlainFileIsLeftAlone) {
+  const std::string path = PathIn("terminal.log");
+  struct Case {
+    const char* name;
+    bool fifo;
+  };
+  for (const Case& c : {Case{"fifo", true}, Case{"link to /dev/zero", false}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.fifo ? ::mkfifo(path.c_str(), 0600) : ::symlink("/dev/zero", path.c_str()), 0);
+    ClearMessageBoxes();
+    Module1::PutInLog("A");
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler! Log-Datei konnte nicht erstellt werden!"});
+    struct stat st{};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(c.fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode));
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"terminal.log"});
+    ::unlink(path.c_str());
+  }
+}
+
 TEST_F(Log, LogWithoutReadPermissionIsNotOverwritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads a file of mode 000 all the same";
   WriteFile("terminal.log", "old entries\r\n");
