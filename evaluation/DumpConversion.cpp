@@ -13,8 +13,6 @@ bool Has(std::string_view line, std::string_view part) { return fw::InStr(line, 
 bool IsDateLine(std::string_view line) { return Has(line, ".") || Has(line, "-"); }
 bool IsTimeLine(std::string_view line) { return Has(line, ":"); }
 
-std::string UnitOf(std::string_view line) { return Has(line, "nT") ? "nT" : "µT"; }
-
 // A value line ends in " nT" or " µT": the number is the rest.
 std::string ValueText(std::string_view line) { return fw::Trim(fw::Mid(line, 1, fw::Len(line) - 3)); }
 
@@ -33,7 +31,7 @@ class Parser {
     // are values; while it is blank the unit waits for the next one.
     std::string first = lines_.ReadLine();
     if (Has(first, "NEU") || Has(first, "ADD")) first = lines_.ReadLine();
-    if (!fw::Trim(first).empty()) c_.Einheit = UnitOf(first);
+    if (!fw::Trim(first).empty()) c_.Einheit = acquisition::UnitNamedIn(first);
 
     // The first value line is only cut, never tested for the unit.
     if (const std::string v = ValueText(first); fw::IsNumeric(v)) Add(fw::Val(v));
@@ -72,7 +70,7 @@ class Parser {
     }
     if (c_.Einheit.empty()) {
       if (fw::Trim(line).empty()) return;
-      c_.Einheit = UnitOf(line);
+      c_.Einheit = acquisition::UnitNamedIn(line);
     }
     if (!Has(line, c_.Einheit)) return;
     if (const std::string v = ValueText(line); fw::IsNumeric(v)) Add(fw::Val(v));
