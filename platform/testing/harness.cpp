@@ -96,6 +96,12 @@ Date VirtualDate() {
   return DateFromTm(tm);
 }
 
+// A user clicks into a field behind its text before typing; a text set by
+// code shows its start, with the caret before it.
+void PlaceCaretForTyping(EditField* field) {
+  if (!field->HasFocus()) field->SetSelStart(Len(field->Text()));
+}
+
 void Refuse(const char* action, const Control* c, const std::string& why) {
   ADD_FAILURE() << action << " refused: control \"" << (c ? c->Name() : std::string("(null)")) << "\" " << why;
 }
@@ -273,6 +279,7 @@ void Harness::Drag(RangeControl* control, int value) {
 
 void Harness::Type(EditField* field, const std::string& text) {
   VEK_REQUIRE_REACHABLE("Type", field);
+  PlaceCaretForTyping(field);
   // One key per character, as the runtime counts them; CR LF is one Return.
   const int32_t n = Len(text);
   for (int32_t i = 1; i <= n; ++i) {
@@ -286,6 +293,7 @@ void Harness::Type(EditField* field, const std::string& text) {
 void Harness::Key(Control* control, const std::string& key) {
   VEK_REQUIRE_REACHABLE("Key", control);
   if (auto* field = dynamic_cast<EditField*>(control)) {
+    PlaceCaretForTyping(field);
     field->TypeKey(key);
   } else {
     auto ev = detail::KeyEventFor(key);

@@ -21,8 +21,17 @@ namespace fw::detail {
 // Creates the QApplication when the program has none yet and applies the
 // system's one font.
 void EnsureQtApp();
-// DejaVu Sans, 12 px: the one font of drawing surfaces and controls.
+// DejaVu Sans, 12 px: the one font of drawing surfaces.
 QFont SystemFont();
+// The font of control texts: DejaVu Sans at the given pixel size. The designs
+// were made for a smaller system font, so controls default to 11 px; a
+// caption that does not fit its rectangle shrinks, down to 9 px at most.
+constexpr int kControlTextPx = 11;
+constexpr int kSmallestTextPx = 9;
+QFont ControlFont(int pixels, bool bold, bool italic);
+// Whether the control's caption fits its design rectangle in the given font
+// (a control without a caption always fits).
+bool CaptionFits(const Control& control, const QFont& font);
 // Drops the offscreen platform's notes on every window operation it cannot
 // do (tests and benchmarks).
 void QuietOffscreenMessages();
