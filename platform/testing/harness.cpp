@@ -3,6 +3,7 @@
 #include "platform/testing/harness.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -244,6 +245,45 @@ bool Harness::Reachable(const Control* c, std::string* why) const {
       return;                                     \
     }                                             \
   } while (0)
+
+std::vector<std::string> Harness::FocusChain(Window& window) {
+  QWidget* top = window.Widget();
+  auto nameOf = [&](QWidget* focus) {
+    for (const auto& c : window.Controls())
+      if (c->Widget() && (c->Widget() == focus || c->Widget()->isAncestorOf(focus))) return c->Name();
+    return "(" + std::string(focus->metaObject()->className()) + ")";
+  };
+  std::vector<std::string> chain;
+  QWidget* first = nullptr;
+  QWidget* last = nullptr;
+  for (int step = 0; step < 1000; ++step) {
+    QWidget* from = top->focusWidget() ? top->focusWidget() : top;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    {
+      detail::DispatchScope scope;
+      QCoreApplication::sendEvent(from, &tab);
+    }
+    QWidget* now = top->focusWidget();
+    if (!now || now == first || now == last) break;  // round, or Tab went nowhere
+    if (!first) first = now;
+    last = now;
+    chain.push_back(nameOf(now));
+  }
+  RunPending();
+  return chain;
+}
+
+std::vector<std::string> Harness::CutCaptions(const Window& window) const {
+  std::vector<std::string> cut;
+  for (const auto& c : window.Controls()) {
+    const std::string* caption = c->FittedCaption();
+    if (!caption || !c->Widget()) continue;
+    const QFont& font = c->Widget()->font();
+    if (font.pixelSize() < detail::kSmallestTextPx || !detail::CaptionFits(*c, font))
+      cut.push_back(c->Name() + ": " + *caption + " at " + std::to_string(font.pixelSize()) + " px");
+  }
+  return cut;
+}
 
 void Harness::Click(PushButton* button) {
   VEK_REQUIRE_REACHABLE("Click", button);
