@@ -117,7 +117,9 @@ TEST_F(WindowsSeenTest, EveryCaptionFitsItsRectangleInEveryLanguage) {
 TEST_F(WindowsSeenTest, CaptionsKeepTheirSizeWhereTheyFitAndShrinkOnlyWhereNot) {
   ForEachWindow([](fw::Window& w) {
     for (const auto& c : w.Controls()) {
-      if (c->FittedCaption()) EXPECT_GE(c->TextPixelSize(), 9) << c->Name();
+      if (c->FittedCaption()) {
+        EXPECT_GE(c->TextPixelSize(), 9) << c->Name();
+      }
     }
   });
   ContPan& panel = ContPan::Get();
