@@ -4,12 +4,14 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/internal/dispatch.h"
 
 class QWidget;
+class QMessageBox;
 
 namespace fw {
 class Window;
@@ -56,6 +58,9 @@ Window* TopModal();
 void SetModalHook(std::function<void(Window&)> hook);
 const std::function<void(Window&)>& ModalHook();
 bool TestMode();
+
+// The Qt message box that MsgBox shows: the text and one button "OK".
+std::unique_ptr<QMessageBox> NewMessageBox(const std::string& text);
 
 // The name filter of the Qt file dialogs for a file type name.
 QString FileDialogFilter(const std::string& fileType);
