@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/gui/internal/core.h"
 #include "platform/gui/internal/keys.h"
@@ -732,19 +733,47 @@ void GroupBox::SetCaption(const std::string& caption) {
   ApplyFont();
 }
 
+namespace {
+
+// The tab a control lies on (its tab panel and tab index), or none.
+std::pair<const Control*, int> TabOf(const Control& c) {
+  for (const Control* p = &c; p->Container(); p = p->Container())
+    if (dynamic_cast<const TabPanel*>(p->Container())) return {p->Container(), p->TabIndex()};
+  return {nullptr, -1};
+}
+
+// The width a label's text can use: its rectangle, up to the first control on
+// the same tab that stands in it further right (a field beside the label).
+int LabelRoom(const Control& label) {
+  int room = label.Width();
+  const auto tab = TabOf(label);
+  for (const auto& other : label.Owner().Controls()) {
+    const Control& c = *other;
+    if (&c == &label || !c.Visible() || c.OutsideContentArea() || dynamic_cast<const GroupBox*>(&c) ||
+        dynamic_cast<const TabPanel*>(&c) || TabOf(c) != tab)
+      continue;
+    const bool besideIt = c.Top() < label.Top() + label.Height() && label.Top() < c.Top() + c.Height();
+    if (besideIt && c.Left() > label.Left() && c.Left() < label.Left() + room) room = c.Left() - label.Left();
+  }
+  return room;
+}
+
+}  // namespace
+
 bool detail::CaptionFits(const Control& control, const QFont& font) {
   const std::string* caption = control.FittedCaption();
   if (!caption || caption->empty() || !control.Widget()) return true;
   const QFontMetrics fm(font);
   const QStyle* style = control.Widget()->style();
-  const int w = control.Width();
   if (auto* label = dynamic_cast<const StaticText*>(&control)) {
+    const int w = LabelRoom(*label);
     const QString shown = ToQt(NormalizeForDisplay(*caption, label->Multiline()));
     if (!label->Multiline()) return fm.horizontalAdvance(shown) <= w;
     // Wrapped: no word wider than the label, no more lines than it holds.
     const QRect r = fm.boundingRect(QRect(0, 0, w, 1 << 20), Qt::TextWordWrap, shown);
     return r.width() <= w && r.height() <= std::max(control.Height(), fm.height());
   }
+  const int w = control.Width();
   const int advance = fm.horizontalAdvance(ToQt(NormalizeForDisplay(*caption, false)));
   if (dynamic_cast<const PushButton*>(&control)) {
     const int chrome = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin) + style->pixelMetric(QStyle::PM_DefaultFrameWidth));

@@ -71,10 +71,10 @@ class Control {
 
   QWidget* Widget() const { return widget_; }  // layer and harness only
   virtual void ApplyState();                   // layer: pushes visibility/enabled to Qt
+  void ApplyFont();  // layer: the text size after a change of caption, size, style or neighbours
 
  protected:
   void SetWidget(QWidget* widget);  // the subclass's Qt widget, placed at rect
-  void ApplyFont();                 // after a change of caption, size or style
   Window& owner_;
 
  private:

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QMessageBox>
@@ -46,9 +47,12 @@ QString detail::FileDialogFilter(const std::string& fileType) {
 
 std::unique_ptr<QMessageBox> detail::NewMessageBox(const std::string& text) {
   auto box = std::make_unique<QMessageBox>();
+  box->setWindowTitle(QStringLiteral("Vekplot"));  // the program's name, not an empty title bar
   box->setText(detail::ToQt(text));
   box->setStandardButtons(QMessageBox::Ok);
-  box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));  // the same in every language, no mnemonic
+  QAbstractButton* ok = box->button(QMessageBox::Ok);
+  ok->setText(QStringLiteral("OK"));  // the same in every language, no mnemonic
+  ok->setIcon(QIcon());               // a plain button, whatever the style adds
   return box;
 }
 

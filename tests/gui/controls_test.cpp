@@ -34,6 +34,7 @@ class Panel : public fw::Window {
   fw::GroupBox* lateGroup = nullptr;
   fw::EditField* status = nullptr;
   fw::StaticText* label = nullptr;
+  fw::StaticText* beside = nullptr;
   std::vector<std::string> events;
 
  protected:
@@ -75,6 +76,7 @@ class Panel : public fw::Window {
     status->SetMultiline(true);
     status->SetEnabled(false);
     label = Add<fw::StaticText>("label", Rect{200, 150, 68, 10}, "Start-Zeichen:");
+    beside = Add<fw::StaticText>("beside", Rect{230, 180, 60, 14}, "Anzahl:");  // the list covers it from x 270
   }
 };
 
@@ -224,6 +226,8 @@ TEST_F(ControlsTest, CaptionsShrinkToFitTheirRectangleButNotBelowNinePixels) {
   // The button's frame takes room too: "Versteckt" needs more than 50 pixels.
   EXPECT_EQ(CutCaptions(w), (std::vector<std::string>{"hidden: Versteckt at 9 px",
                                                       "label: Ein Text, der nirgends hineinpasst at 9 px"}));
+  // A label's text ends where a control created after it stands beside it.
+  EXPECT_LT(w.beside->TextPixelSize(), 11);
   // A label lower than its text reaches below its rectangle, never wider.
   EXPECT_EQ(w.label->Widget()->width(), 68);
   EXPECT_GE(w.label->Widget()->height(), 10);

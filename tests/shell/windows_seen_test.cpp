@@ -132,6 +132,9 @@ TEST_F(WindowsSeenTest, CaptionsKeepTheirSizeWhereTheyFitAndShrinkOnlyWhereNot) 
   acq.Close();
   File_Checker& former = File_Checker::Get();
   EXPECT_EQ(former.StaticText16->TextPixelSize(), 9);  // "Start-Zeichen:" in 68 pixels
+  // "Speichere die Spalte:" ends before the popup beside it (at 250, not 257).
+  EXPECT_EQ(former.Bez_Sp_position->TextPixelSize(), 10);
+  EXPECT_EQ(former.StaticText1->TextPixelSize(), 10);  // "Entfernen:" before its field
   // A caption set later fits as well, larger again where it can.
   former.StaticText16->SetText("Start:");
   EXPECT_EQ(former.StaticText16->TextPixelSize(), 11);
