@@ -4,10 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QStyle>
-#include <QWheelEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -22,9 +20,11 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <algorithm>
 #include <map>
 #include <utility>
