@@ -28,6 +28,12 @@ AcqPage AcquisitionPage(int64_t n, int32_t pageLength, int32_t pos) {
   return page;
 }
 
+AcqShownPage AcqFilePositions(const AcqPage& page, int64_t startPos) {
+  const int64_t firstPos = startPos / 4;
+  if (page.count == 0) return {firstPos, 0};
+  return {firstPos + page.first, firstPos + page.last};
+}
+
 int32_t EvalPageStart(int32_t longest, int32_t posMax, int32_t pos) {
   if (posMax <= 0) return 0;
   return std::max(0, fw::CInt(static_cast<double>(longest) / posMax * pos));

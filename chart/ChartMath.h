@@ -20,9 +20,10 @@ int32_t SafePageLength(int32_t pageLength);
 
 // --- acquisition page
 //
-// Positions on the acquisition page are value indices of the run: value k
-// (counted from 0) is the float at byte startPos + 4k of the file. The page
-// start and end, the x labels and the page start field all use that index.
+// The page reader counts value indices of the run: value k (counted from 0)
+// is the float at byte startPos + 4k of the file. What the user reads - the
+// page start field and the x labels - counts file positions in 4-byte units
+// instead, so the first value of a run (at byte 64) is number 16.
 
 // Whole values between the first value (byte startPos) and the end of the
 // data; 0 when the end lies at or before the first value.
@@ -33,6 +34,14 @@ struct AcqPage {
   int64_t last = 0;   // value index of the page's last value
   int64_t count = 0;  // values to read, first .. last; 0 when the run holds none
 };
+
+// The page's start and end as the chart shows them: file positions of its
+// first and last value. A page without values starts at the first value's
+// position and ends at 0, so it has no x labels.
+struct AcqShownPage {
+  int64_t start = 0, end = 0;
+};
+AcqShownPage AcqFilePositions(const AcqPage& page, int64_t startPos);
 
 // n values in the file, page length a (a full page holds a + 1 values),
 // position control value pos (1000 = the page ends with the newest value,

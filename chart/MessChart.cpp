@@ -62,8 +62,9 @@ void MessChart::ReadMesspage() {
     const int64_t n = chart::AcqValueCount(end, Messtream_start_pos);
     const int32_t pos = chart.PosInMess ? chart.PosInMess->Value() : 1000;
     const chart::AcqPage page = chart::AcquisitionPage(n, Messbuff_akt, pos);
-    Akt_StartWert_Pos = static_cast<int32_t>(page.first);
-    Akt_EndWert_Pos = static_cast<int32_t>(page.last);
+    const chart::AcqShownPage shown = chart::AcqFilePositions(page, Messtream_start_pos);
+    Akt_StartWert_Pos = static_cast<int32_t>(std::min<int64_t>(shown.start, INT32_MAX));
+    Akt_EndWert_Pos = static_cast<int32_t>(std::min<int64_t>(shown.end, INT32_MAX));
     // Exactly the values read: a short page leaves no element unfilled.
     Messbuffer.Redim(static_cast<int32_t>(std::max<int64_t>(page.count, 1) - 1));
     if (page.count == 0) {

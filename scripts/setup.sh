@@ -3,7 +3,7 @@
 # (Debian 12). Runs apt-get as root, or through sudo.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core xvfb xauth imagemagick
+          libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core qt6-translations-l10n xvfb xauth imagemagick xdotool
           python3)
 missing=()
 for p in "${packages[@]}"; do

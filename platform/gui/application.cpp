@@ -80,6 +80,14 @@ void QuietOffscreenMessages() {
   });
 }
 
+QFont ControlFont(int pixels, bool bold, bool italic) {
+  QFont f = SystemFont();
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  f.setItalic(italic);
+  return f;
+}
+
 std::string FromQt(const QString& s) { return s.toUtf8().toStdString(); }
 
 std::vector<Window*>& OpenWindows() {

@@ -2,8 +2,10 @@
 // (blocked); the layer raises the events itself by the system's rules.
 #include "platform/gui/controls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,11 +20,14 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/gui/internal/core.h"
 #include "platform/gui/internal/keys.h"
@@ -208,9 +213,23 @@ void Control::SetWidget(QWidget* widget) {
   widget_ = widget;
   widget->setParent(detail::ContentWidget(owner_));
   widget->setGeometry(rect_.left, rect_.top, rect_.width, rect_.height);
-  widget->setFont(detail::SystemFont());
   if (!helpTag_.empty()) widget->setToolTip(ToQt(helpTag_));
+  ApplyFont();
   ApplyState();
+}
+
+void Control::ApplyFont() {
+  if (!widget_) return;
+  int px = textPx_ > 0 ? textPx_ : detail::kControlTextPx;
+  while (px > detail::kSmallestTextPx && !detail::CaptionFits(*this, detail::ControlFont(px, bold_, italic_))) --px;
+  shownPx_ = px;
+  const QFont font = detail::ControlFont(px, bold_, italic_);
+  widget_->setFont(font);
+  if (dynamic_cast<StaticText*>(this)) {
+    // A label lower than its text still shows whole letters: it may reach
+    // below its rectangle, never wider.
+    widget_->resize(rect_.width, std::max(rect_.height, QFontMetrics(font).height()));
+  }
 }
 
 void Control::SetVisible(bool on) {
@@ -253,35 +272,34 @@ bool Control::InVisibleArea() const {
          rect_.top + rect_.height <= owner_.Height();
 }
 
+bool Control::OutsideContentArea() const {
+  return rect_.left >= owner_.Width() || rect_.top >= owner_.Height() || rect_.left + rect_.width <= 0 ||
+         rect_.top + rect_.height <= 0;
+}
+
 void Control::SetHelpTag(const std::string& text) {
   helpTag_ = text;
   if (widget_) widget_->setToolTip(ToQt(text));
 }
 
 void Control::SetTextSize(int points) {
-  if (!widget_) return;
-  QFont f = widget_->font();
   // Sizes are given in points of a 72 dpi screen, so one point is one pixel.
-  f.setPixelSize(points > 0 ? points : 12);
-  widget_->setFont(f);
+  textPx_ = std::max(points, 0);
+  ApplyFont();
 }
 
 void Control::SetBold(bool on) {
-  if (!widget_) return;
-  QFont f = widget_->font();
-  f.setBold(on);
-  widget_->setFont(f);
+  bold_ = on;
+  ApplyFont();
 }
 
 void Control::SetItalic(bool on) {
-  if (!widget_) return;
-  QFont f = widget_->font();
-  f.setItalic(on);
-  widget_->setFont(f);
+  italic_ = on;
+  ApplyFont();
 }
 
 void Control::SetFocus() {
-  if (widget_) widget_->setFocus(Qt::OtherFocusReason);
+  if (widget_ && !OutsideContentArea()) widget_->setFocus(Qt::OtherFocusReason);
 }
 
 bool Control::HasFocus() const {
@@ -290,7 +308,7 @@ bool Control::HasFocus() const {
 
 void Control::ApplyState() {
   if (!widget_) return;
-  widget_->setVisible(EffectivelyVisible());
+  widget_->setVisible(EffectivelyVisible() && !OutsideContentArea());
   widget_->setEnabled(EffectivelyEnabled());
 }
 
@@ -308,6 +326,7 @@ PushButton::PushButton(Window& owner, std::string name, Rect rect, std::string c
 void PushButton::SetCaption(const std::string& caption) {
   caption_ = caption;
   static_cast<QPushButton*>(Widget())->setText(ToQt(caption));
+  ApplyFont();
 }
 
 void PushButton::Press(int x, int y) {
@@ -331,32 +350,63 @@ void StaticText::SetText(const std::string& text) {
   text_ = text;
   auto* l = static_cast<QLabel*>(Widget());
   l->setText(ToQt(detail::NormalizeForDisplay(text_, l->wordWrap())));
+  ApplyFont();
 }
 
 void StaticText::SetMultiline(bool on) {
   auto* l = static_cast<QLabel*>(Widget());
   l->setWordWrap(on);
   l->setText(ToQt(detail::NormalizeForDisplay(text_, on)));
+  ApplyFont();
 }
+
+bool StaticText::Multiline() const { return static_cast<QLabel*>(Widget())->wordWrap(); }
 
 // --- EditField
 
 namespace {
-QWidget* MakeEditor(bool multiline, bool readOnly, const std::string& text,
+
+// Scrolls a field that has no scroll arrows by the mouse wheel; it sees the
+// wheel before the field, so a field that is disabled scrolls as well.
+class WheelScroller : public QObject {
+ public:
+  WheelScroller(QObject* parent, QScrollBar* bar) : QObject(parent), bar_(bar) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Wheel) return false;
+    const int notches = static_cast<QWheelEvent*>(e)->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+    bar_->setValue(bar_->value() - notches * bar_->singleStep() * QApplication::wheelScrollLines());
+    return true;
+  }
+
+ private:
+  QScrollBar* bar_;
+};
+
+QWidget* MakeEditor(bool multiline, bool readOnly, const std::string& text, int height,
                     std::function<void(const QString&)> userChanged,
                     std::function<bool(const std::string&)>* keyHandler) {
   QWidget* w;
   if (multiline) {
     auto* e = new QPlainTextEdit();
     e->setReadOnly(readOnly);
+    e->setTabChangesFocus(true);  // Tab moves on, as in every other field
     e->setPlainText(ToQt(detail::NormalizeForDisplay(text, true)));
-    e->moveCursor(QTextCursor::End);
+    e->moveCursor(QTextCursor::Start);
+    // A field lower than two lines (a status line) has no room for scroll
+    // arrows: it scrolls with the wheel only.
+    const int inner = height - 2 * (e->frameWidth() + static_cast<int>(e->document()->documentMargin()));
+    if (inner < 2 * e->fontMetrics().lineSpacing()) {
+      e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      e->viewport()->installEventFilter(new WheelScroller(e, e->verticalScrollBar()));
+    }
     QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, userChanged] { userChanged(e->toPlainText()); });
     w = e;
   } else {
     auto* e = new QLineEdit();
     e->setReadOnly(readOnly);
     e->setText(ToQt(detail::NormalizeForDisplay(text, false)));
+    e->setCursorPosition(0);
     QObject::connect(e, &QLineEdit::textChanged, e, [userChanged](const QString& t) { userChanged(t); });
     w = e;
   }
@@ -377,13 +427,14 @@ void EditField::SetText(const std::string& text) {
   if (multiline_) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     e->setPlainText(ToQt(detail::NormalizeForDisplay(text, true)));
-    e->moveCursor(QTextCursor::End);
+    e->moveCursor(QTextCursor::Start);
   } else {
     auto* line = static_cast<QLineEdit*>(w);
     line->setText(ToQt(detail::NormalizeForDisplay(text, false)));
-    // A field nobody types into shows the start of a text too long for it.
-    if (readOnly_ || !EffectivelyEnabled()) line->setCursorPosition(0);
   }
+  // A text set by code is read from its start, also where it is longer than
+  // the field.
+  if (!multiline_) static_cast<QLineEdit*>(w)->setCursorPosition(0);
 }
 
 void EditField::SetMultiline(bool on) {
@@ -391,7 +442,7 @@ void EditField::SetMultiline(bool on) {
   multiline_ = on;
   QWidget* old = Widget();
   QWidget* w = MakeEditor(
-      on, readOnly_, text_,
+      on, readOnly_, text_, Height(),
       [this](const QString& shown) {
         text_ = detail::FromDisplay(shown);
         detail::Raise(TextChange);
@@ -679,6 +730,57 @@ GroupBox::GroupBox(Window& owner, std::string name, Rect rect, std::string capti
 void GroupBox::SetCaption(const std::string& caption) {
   caption_ = caption;
   static_cast<QGroupBox*>(Widget())->setTitle(ToQt(caption));
+  ApplyFont();
+}
+
+namespace {
+
+// The tab a control lies on (its tab panel and tab index), or none.
+std::pair<const Control*, int> TabOf(const Control& c) {
+  for (const Control* p = &c; p->Container(); p = p->Container())
+    if (dynamic_cast<const TabPanel*>(p->Container())) return {p->Container(), p->TabIndex()};
+  return {nullptr, -1};
+}
+
+// The width a label's text can use: its rectangle, up to the first control on
+// the same tab that stands in it further right (a field beside the label).
+int LabelRoom(const Control& label) {
+  int room = label.Width();
+  const auto tab = TabOf(label);
+  for (const auto& other : label.Owner().Controls()) {
+    const Control& c = *other;
+    if (&c == &label || !c.Visible() || c.OutsideContentArea() || dynamic_cast<const GroupBox*>(&c) ||
+        dynamic_cast<const TabPanel*>(&c) || TabOf(c) != tab)
+      continue;
+    const bool besideIt = c.Top() < label.Top() + label.Height() && label.Top() < c.Top() + c.Height();
+    if (besideIt && c.Left() > label.Left() && c.Left() < label.Left() + room) room = c.Left() - label.Left();
+  }
+  return room;
+}
+
+}  // namespace
+
+bool detail::CaptionFits(const Control& control, const QFont& font) {
+  const std::string* caption = control.FittedCaption();
+  if (!caption || caption->empty() || !control.Widget()) return true;
+  const QFontMetrics fm(font);
+  const QStyle* style = control.Widget()->style();
+  if (auto* label = dynamic_cast<const StaticText*>(&control)) {
+    const int w = LabelRoom(*label);
+    const QString shown = ToQt(NormalizeForDisplay(*caption, label->Multiline()));
+    if (!label->Multiline()) return fm.horizontalAdvance(shown) <= w;
+    // Wrapped: no word wider than the label, no more lines than it holds.
+    const QRect r = fm.boundingRect(QRect(0, 0, w, 1 << 20), Qt::TextWordWrap, shown);
+    return r.width() <= w && r.height() <= std::max(control.Height(), fm.height());
+  }
+  const int w = control.Width();
+  const int advance = fm.horizontalAdvance(ToQt(NormalizeForDisplay(*caption, false)));
+  if (dynamic_cast<const PushButton*>(&control)) {
+    const int chrome = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin) + style->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    return advance + chrome <= w;
+  }
+  // A group box's title is indented from both of its edges.
+  return advance + 2 * fm.averageCharWidth() <= w;
 }
 
 Separator::Separator(Window& owner, std::string name, Rect rect) : Control(owner, std::move(name), rect) {

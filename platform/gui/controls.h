@@ -48,12 +48,21 @@ class Control {
   bool EffectivelyEnabled() const;
   // Wholly inside the window's content area.
   bool InVisibleArea() const;
+  // Wholly outside it: such a control is never seen and takes no focus, keys
+  // or mouse, as if it were invisible; code still sets and reads it.
+  bool OutsideContentArea() const;
 
   void SetHelpTag(const std::string& text);
   const std::string& HelpTag() const { return helpTag_; }
   void SetTextSize(int points);
   void SetBold(bool on);
   void SetItalic(bool on);
+  // The pixel size the control's text is shown in: its own size (or the
+  // default), made smaller where its caption would not fit its rectangle.
+  int TextPixelSize() const { return shownPx_; }
+  // The caption the control shows in its rectangle, or nullptr for a control
+  // that has none (fields, popups, lists, canvases).
+  virtual const std::string* FittedCaption() const { return nullptr; }
   void SetFocus();
   bool HasFocus() const;
 
@@ -62,6 +71,7 @@ class Control {
 
   QWidget* Widget() const { return widget_; }  // layer and harness only
   virtual void ApplyState();                   // layer: pushes visibility/enabled to Qt
+  void ApplyFont();  // layer: the text size after a change of caption, size, style or neighbours
 
  protected:
   void SetWidget(QWidget* widget);  // the subclass's Qt widget, placed at rect
@@ -75,6 +85,8 @@ class Control {
   int tabIndex_ = -1;
   std::string helpTag_;
   QWidget* widget_ = nullptr;
+  int textPx_ = 0, shownPx_ = 0;  // 0: the default size
+  bool bold_ = false, italic_ = false;
 };
 
 class PushButton : public Control {
@@ -82,6 +94,7 @@ class PushButton : public Control {
   PushButton(Window& owner, std::string name, Rect rect, std::string caption = "");
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
+  const std::string* FittedCaption() const override { return &caption_; }
   // The cancel button is pressed by Escape in its window, the default by Return.
   void SetCancel(bool on) { cancel_ = on; }
   bool IsCancel() const { return cancel_; }
@@ -106,6 +119,8 @@ class StaticText : public Control {
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
   void SetMultiline(bool on);
+  bool Multiline() const;
+  const std::string* FittedCaption() const override { return &text_; }
 
  private:
   std::string text_;
@@ -241,6 +256,7 @@ class GroupBox : public Control {
   GroupBox(Window& owner, std::string name, Rect rect, std::string caption = "");
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
+  const std::string* FittedCaption() const override { return &caption_; }
 
  private:
   std::string caption_;

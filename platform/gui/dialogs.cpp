@@ -1,7 +1,12 @@
 // Message boxes and file dialogs behind one provider; the Qt provider here.
 #include "platform/gui/dialogs.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <map>
@@ -40,16 +45,41 @@ QString detail::FileDialogFilter(const std::string& fileType) {
   return filter + QStringLiteral("Alle Dateien (*)");
 }
 
+std::unique_ptr<QMessageBox> detail::NewMessageBox(const std::string& text) {
+  auto box = std::make_unique<QMessageBox>();
+  box->setWindowTitle(QStringLiteral("Vekplot"));  // the program's name, not an empty title bar
+  box->setText(detail::ToQt(text));
+  box->setStandardButtons(QMessageBox::Ok);
+  QAbstractButton* ok = box->button(QMessageBox::Ok);
+  ok->setText(QStringLiteral("OK"));  // the same in every language, no mnemonic
+  ok->setIcon(QIcon());               // a plain button, whatever the style adds
+  return box;
+}
+
+bool SetDialogLanguage(const std::string& isoCode) {
+  detail::EnsureQtApp();
+  static QTranslator* current = nullptr;
+  if (current) {
+    QCoreApplication::removeTranslator(current);
+    delete current;
+    current = nullptr;
+  }
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_") + detail::ToQt(isoCode),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  current = translator.release();
+  QCoreApplication::installTranslator(current);
+  return true;
+}
+
 namespace {
 
 class QtDialogProvider : public DialogProvider {
  public:
   void MessageBox(const std::string& text) override {
     detail::ModalLoopScope modal;
-    QMessageBox box;
-    box.setText(detail::ToQt(text));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    detail::NewMessageBox(text)->exec();
   }
   std::optional<FolderItem> OpenFile(const std::string& fileType) override {
     detail::ModalLoopScope modal;

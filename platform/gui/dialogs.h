@@ -22,6 +22,12 @@ class DialogProvider {
 std::unique_ptr<DialogProvider> SetDialogProvider(std::unique_ptr<DialogProvider> provider);
 DialogProvider& Dialogs();
 
+// The language of Qt's own dialog texts ("Suchen in:", the replace question
+// of the save dialog): an ISO code such as "de", "en", "fr" or "es", loaded
+// from Qt's translations (qtbase_<code>.qm). Answers whether they were found;
+// without them the dialogs stay English.
+bool SetDialogLanguage(const std::string& isoCode);
+
 // A modal box with one text. From a cooperative thread it runs on the main stack.
 void MsgBox(const std::string& text);
 std::optional<FolderItem> GetOpenFolderItem(const std::string& fileType);

@@ -311,6 +311,8 @@ void Window::Build() {
   detail::DispatchScope scope;  // an accessor's caller holds the window until it returns
   detail::Invoke([this] { Layout(); });
   detail::Invoke([this] { CreateControls(); });
+  // A caption's room depends on the controls created after it.
+  for (const auto& c : controls_) c->ApplyFont();
   // Group boxes and tab panels are logical containers: put each below its
   // contents, inner containers first, so none covers what lies in it.
   std::vector<Control*> containers;

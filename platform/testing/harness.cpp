@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -95,6 +96,12 @@ Date VirtualDate() {
   std::tm tm{};
   gmtime_r(&t, &tm);
   return DateFromTm(tm);
+}
+
+// A user clicks into a field behind its text before typing; a text set by
+// code shows its start, with the caret before it.
+void PlaceCaretForTyping(EditField* field) {
+  if (!field->HasFocus()) field->SetSelStart(Len(field->Text()));
 }
 
 void Refuse(const char* action, const Control* c, const std::string& why) {
@@ -246,6 +253,45 @@ bool Harness::Reachable(const Control* c, std::string* why) const {
     }                                             \
   } while (0)
 
+std::vector<std::string> Harness::FocusChain(Window& window) {
+  QWidget* top = window.Widget();
+  auto nameOf = [&](QWidget* focus) {
+    for (const auto& c : window.Controls())
+      if (c->Widget() && (c->Widget() == focus || c->Widget()->isAncestorOf(focus))) return c->Name();
+    return "(" + std::string(focus->metaObject()->className()) + ")";
+  };
+  std::vector<std::string> chain;
+  QWidget* first = nullptr;
+  QWidget* last = nullptr;
+  for (int step = 0; step < 1000; ++step) {
+    QWidget* from = top->focusWidget() ? top->focusWidget() : top;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    {
+      detail::DispatchScope scope;
+      QCoreApplication::sendEvent(from, &tab);
+    }
+    QWidget* now = top->focusWidget();
+    if (!now || now == first || now == last) break;  // round, or Tab went nowhere
+    if (!first) first = now;
+    last = now;
+    chain.push_back(nameOf(now));
+  }
+  RunPending();
+  return chain;
+}
+
+std::vector<std::string> Harness::CutCaptions(const Window& window) const {
+  std::vector<std::string> cut;
+  for (const auto& c : window.Controls()) {
+    const std::string* caption = c->FittedCaption();
+    if (!caption || !c->Widget()) continue;
+    const QFont& font = c->Widget()->font();
+    if (font.pixelSize() < detail::kSmallestTextPx || !detail::CaptionFits(*c, font))
+      cut.push_back(c->Name() + ": " + *caption + " at " + std::to_string(font.pixelSize()) + " px");
+  }
+  return cut;
+}
+
 void Harness::Click(PushButton* button) {
   VEK_REQUIRE_REACHABLE("Click", button);
   button->Press(1, 1);
@@ -280,6 +326,7 @@ void Harness::Drag(RangeControl* control, int value) {
 
 void Harness::Type(EditField* field, const std::string& text) {
   VEK_REQUIRE_REACHABLE("Type", field);
+  PlaceCaretForTyping(field);
   // One key per character, as the runtime counts them; CR LF is one Return.
   const int32_t n = Len(text);
   for (int32_t i = 1; i <= n; ++i) {
@@ -293,6 +340,7 @@ void Harness::Type(EditField* field, const std::string& text) {
 void Harness::Key(Control* control, const std::string& key) {
   VEK_REQUIRE_REACHABLE("Key", control);
   if (auto* field = dynamic_cast<EditField*>(control)) {
+    PlaceCaretForTyping(field);
     field->TypeKey(key);
   } else {
     auto ev = detail::KeyEventFor(key);

@@ -64,6 +64,14 @@ class Harness : public ::testing::Test {
   void CloseBox(Window& window);
   bool Reachable(const Control* control, std::string* why = nullptr) const;
 
+  // --- what a person sees and reaches
+  // The controls that Tab visits in the window, by name, in the order
+  // visited: from the control after the focused one round to that one again.
+  std::vector<std::string> FocusChain(Window& window);
+  // The controls whose caption does not fit their rectangle in the font shown,
+  // or is shown below the smallest text size: "name: caption at N px".
+  std::vector<std::string> CutCaptions(const Window& window) const;
+
   // --- files (a relative path is taken in Dir(), as are dialog answers)
   std::string ReadFile(const std::string& path) const;
   void WriteFile(const std::string& path, const std::string& content) const;

@@ -93,6 +93,8 @@ TEST_F(ChartTest, AcquisitionPageTable) {
     int n, a, pos;
     int first, last, read;  // value indices; read = elements of Messbuffer filled
   };
+  // The page start and end count file positions: value 0 lies at byte 64,
+  // position 16. A page without values ends at 0.
   const Row rows[] = {
       {0, 20, 1000, 0, 0, 0},       {1, 20, 1000, 0, 0, 1},       {10, 20, 1000, 0, 9, 10},
       {20, 20, 1000, 0, 19, 20},    {25, 20, 1000, 4, 24, 21},    {100, 20, 1000, 79, 99, 21},
@@ -105,8 +107,8 @@ TEST_F(ChartTest, AcquisitionPageTable) {
     w.AktWert = -7;
     const int64_t end = w.Messtream->Position();
     w.ReadMesspage();
-    EXPECT_EQ(w.Akt_StartWert_Pos, r.first);
-    EXPECT_EQ(w.Akt_EndWert_Pos, r.last);
+    EXPECT_EQ(w.Akt_StartWert_Pos, 16 + r.first);
+    EXPECT_EQ(w.Akt_EndWert_Pos, r.read == 0 ? 0 : 16 + r.last);
     EXPECT_EQ(w.Messlenght, 64 + 4 * r.n);
     EXPECT_EQ(w.Messtream->Position(), end);  // appends continue at the end of the data
     if (r.read == 0) {
@@ -308,7 +310,9 @@ TEST_F(ChartTest, AcquisitionLabelsTraceAndInformation) {
   EXPECT_NE(Px(300, row + 3), kBlack);
   EXPECT_EQ(w.StMesswert->Text(), "5");
   EXPECT_EQ(w.StAnzMesswerte->Text(), "21");
-  EXPECT_EQ(w.StPosition->Text(), "0");
+  EXPECT_EQ(w.StPosition->Text(), "16");  // the first value of the run, as a file position
+  // Its label stands at the left edge: "16" three pixels left of grid line 1.
+  EXPECT_TRUE(Drawn("16", 12, 160));
   EXPECT_EQ(w.StWertebereich1->Text(), "20");
   EXPECT_EQ(w.txtMessreiheNr->Text(), "1");
   EXPECT_EQ(w.StAnzMesswerte1->Text(), "14:07:59");

@@ -2,7 +2,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/testing/harness.h"
 
@@ -27,6 +32,9 @@ class Panel : public fw::Window {
   fw::ListBox* list = nullptr;
   fw::PushButton* inLate = nullptr;
   fw::GroupBox* lateGroup = nullptr;
+  fw::EditField* status = nullptr;
+  fw::StaticText* label = nullptr;
+  fw::StaticText* beside = nullptr;
   std::vector<std::string> events;
 
  protected:
@@ -64,6 +72,11 @@ class Panel : public fw::Window {
     inLate = Add<fw::PushButton>("inLate", Rect{160, 180, 40, 15}, "L");
     lateGroup = Add<fw::GroupBox>("lateGroup", Rect{150, 176, 60, 22});
     inLate->SetContainer(lateGroup);
+    status = Add<fw::EditField>("status", Rect{10, 178, 100, 22});
+    status->SetMultiline(true);
+    status->SetEnabled(false);
+    label = Add<fw::StaticText>("label", Rect{200, 150, 68, 10}, "Start-Zeichen:");
+    beside = Add<fw::StaticText>("beside", Rect{230, 180, 60, 14}, "Anzahl:");  // the list covers it from x 270
   }
 };
 
@@ -176,6 +189,69 @@ TEST_F(ControlsTest, ListBoxCells) {
   l->DeleteAllRows();
   EXPECT_EQ(l->ListCount(), 0);
   EXPECT_EQ(l->LastIndex(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, AControlWhollyOutsideTheWindowIsNeverShownNorFocusedYetCodeUsesIt) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  EXPECT_TRUE(w.outside->Visible());  // as designed
+  EXPECT_TRUE(w.outside->OutsideContentArea());
+  EXPECT_FALSE(w.outside->Widget()->isVisible());
+  w.outside->SetFocus();
+  EXPECT_FALSE(w.outside->HasFocus());
+  const std::vector<std::string> chain = FocusChain(w);
+  EXPECT_EQ(std::count(chain.begin(), chain.end(), "outside"), 0);
+  EXPECT_EQ(std::count(chain.begin(), chain.end(), "single"), 1);
+  int pressed = 0;
+  w.outside->Action = [&] { ++pressed; };
+  w.outside->Press();  // code may still press it
+  EXPECT_EQ(pressed, 1);
+  w.outside->SetCaption("Konfiguration 2");
+  EXPECT_EQ(w.outside->Caption(), "Konfiguration 2");
+}
+
+TEST_F(ControlsTest, CaptionsShrinkToFitTheirRectangleButNotBelowNinePixels) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  EXPECT_EQ(w.inGroup->TextPixelSize(), 11);  // the default size where the caption fits
+  EXPECT_EQ(w.label->TextPixelSize(), 9);     // 86 pixels wide at 12 px, 64 at 9 px
+  w.label->SetText("Start:");
+  EXPECT_EQ(w.label->TextPixelSize(), 11);
+  w.label->SetTextSize(12);
+  EXPECT_EQ(w.label->TextPixelSize(), 12);
+  w.label->SetText("Ein Text, der nirgends hineinpasst");
+  EXPECT_EQ(w.label->TextPixelSize(), 9);
+  // The button's frame takes room too: "Versteckt" needs more than 50 pixels.
+  EXPECT_EQ(CutCaptions(w), (std::vector<std::string>{"hidden: Versteckt at 9 px",
+                                                      "label: Ein Text, der nirgends hineinpasst at 9 px"}));
+  // A label's text ends where a control created after it stands beside it.
+  EXPECT_LT(w.beside->TextPixelSize(), 11);
+  // A label lower than its text reaches below its rectangle, never wider.
+  EXPECT_EQ(w.label->Widget()->width(), 68);
+  EXPECT_GE(w.label->Widget()->height(), 10);
+}
+
+TEST_F(ControlsTest, FieldsShowTheStartOfALongTextAndLowOnesScrollByWheelOnly) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  const std::string longText = "File Former gestartet. Kein serieller Port vorhanden. ";
+  w.single->SetText(longText);  // an enabled field the user could type into
+  EXPECT_EQ(w.single->SelStart(), 0);
+  w.status->SetText("Zeile 1\r\nZeile 2\r\nZeile 3\r\nZeile 4");
+  EXPECT_EQ(w.status->SelStart(), 0);
+  auto* low = static_cast<QPlainTextEdit*>(w.status->Widget());
+  EXPECT_EQ(low->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(static_cast<QPlainTextEdit*>(w.multi->Widget())->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+  low->resize(100, 22);
+  QCoreApplication::processEvents();
+  ASSERT_GT(low->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(low->verticalScrollBar()->value(), 0);
+  // The wheel scrolls it, although the field is disabled.
+  QWheelEvent down(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(low->viewport(), &down);
+  EXPECT_GT(low->verticalScrollBar()->value(), 0);
 }
 
 }  // namespace

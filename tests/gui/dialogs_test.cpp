@@ -2,9 +2,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include "platform/gui/internal/core.h"
 #include "platform/testing/harness.h"
@@ -87,3 +90,18 @@ TEST_F(DialogsTest, TheMenuBarRoutesItsItemsThroughTheDispatch) {
 }
 
 }  // namespace
+
+// Qt's own dialog texts follow the language setting; the box button reads OK.
+TEST_F(DialogsTest, QtDialogsSpeakTheChosenLanguage) {
+  ASSERT_TRUE(fw::SetDialogLanguage("de"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Speichern"));
+  auto box = fw::detail::NewMessageBox("Keine Serieller Port vorhanden.");
+  ASSERT_EQ(box->buttons().size(), 1);
+  EXPECT_EQ(box->buttons().front()->text(), QStringLiteral("OK"));
+  EXPECT_EQ(box->text(), QStringLiteral("Keine Serieller Port vorhanden."));
+  ASSERT_TRUE(fw::SetDialogLanguage("en"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+  EXPECT_FALSE(fw::SetDialogLanguage("xx"));  // no such translation: Qt's English texts
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}

@@ -4,12 +4,14 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/internal/dispatch.h"
 
 class QWidget;
+class QMessageBox;
 
 namespace fw {
 class Window;
@@ -21,8 +23,17 @@ namespace fw::detail {
 // Creates the QApplication when the program has none yet and applies the
 // system's one font.
 void EnsureQtApp();
-// DejaVu Sans, 12 px: the one font of drawing surfaces and controls.
+// DejaVu Sans, 12 px: the one font of drawing surfaces.
 QFont SystemFont();
+// The font of control texts: DejaVu Sans at the given pixel size. The designs
+// were made for a smaller system font, so controls default to 11 px; a
+// caption that does not fit its rectangle shrinks, down to 9 px at most.
+constexpr int kControlTextPx = 11;
+constexpr int kSmallestTextPx = 9;
+QFont ControlFont(int pixels, bool bold, bool italic);
+// Whether the control's caption fits its design rectangle in the given font
+// (a control without a caption always fits).
+bool CaptionFits(const Control& control, const QFont& font);
 // Drops the offscreen platform's notes on every window operation it cannot
 // do (tests and benchmarks).
 void QuietOffscreenMessages();
@@ -47,6 +58,9 @@ Window* TopModal();
 void SetModalHook(std::function<void(Window&)> hook);
 const std::function<void(Window&)>& ModalHook();
 bool TestMode();
+
+// The Qt message box that MsgBox shows: the text and one button "OK".
+std::unique_ptr<QMessageBox> NewMessageBox(const std::string& text);
 
 // The name filter of the Qt file dialogs for a file type name.
 QString FileDialogFilter(const std::string& fileType);
