@@ -1,7 +1,10 @@
 #pragma once
-// The measurement file (.vek): the one place that knows its layout. Writers
-// (the measurement run, the dump conversion) and readers (the chart, the
-// evaluation's load and export) all go through here.
+// The measurement file (.vek): the one place that knows its layout. The
+// measurement run and the dump conversion write it with MessfileWriter; the
+// evaluation's load checks it with ReadMessfile; the chart's page sources of
+// both windows, the evaluation's series statistics and its text export read
+// values with ReadValues. (The File Former's compact file is a layout of its
+// own, in fileformer/CompactFile.h.)
 //
 //   0          float32  data end offset E (0.0 / 1000.0 while being written)
 //   4          uint8    header length L (0..59), then L bytes of header text
@@ -156,6 +159,10 @@ struct MessfileContent {
 // before anything is trusted. Reads nothing outside the file and allocates
 // no more than the file holds. The stream's position is put back.
 MessfileContent ReadMessfile(fw::BinaryStream& stream);
+
+// The byte offset of value index of a stretch of values whose value 0 lies
+// at byte first.
+constexpr int64_t ValueOffset(int64_t first, int64_t index) { return first + 4 * index; }
 
 // count values from byte offset first into out (little-endian float32, read
 // in one piece). False, with out empty, when the range is not wholly inside

@@ -21,7 +21,10 @@ void Stamp(fw::String& date, fw::String& time) {
 
 }  // namespace
 
-ZEM2_Erfassen::ZEM2_Erfassen() : MessChart(ChartKind::Acquisition) { Messtream_start_pos = 100; }
+ZEM2_Erfassen::ZEM2_Erfassen() {
+  SetPageSource(chartPages);
+  Messtream_start_pos = 100;
+}
 
 ZEM2_Erfassen::~ZEM2_Erfassen() = default;
 
@@ -106,7 +109,7 @@ void ZEM2_Erfassen::_CreateControls0() {
   Horiz->SetPageStep(10);
   Horiz->SetLiveScroll(true);
   Horiz->SetContainer(GroupBox1);
-  Horiz->ValueChanged = [this] { Horiz_ValueChanged(); };
+  Horiz->ValueChanged = [this] { chartPages.Horiz_ValueChanged(*this); };
 
   Erf_StBereich = label("Erf_StBereich", Rect{31, 367, 83, 12}, "Wertebereich:", GroupBox1);
   Erf_StBereich->SetTextSize(12);
@@ -156,13 +159,13 @@ void ZEM2_Erfassen::_CreateControls0() {
   chart.GraphCanvas = GraphCanvas;
   chart.PosInMess = PosInMess;
   chart.Timer1 = Timer1.get();
-  chart.HorizSlider = Horiz;
-  chart.StMesswert = StMesswert;
-  chart.StAnzMesswerte = StAnzMesswerte;
-  chart.StAnzMesswerte1 = StAnzMesswerte1;
-  chart.StPosition = StPosition;
-  chart.StWertebereich1 = StWertebereich1;
-  chart.txtMessreiheNr = txtMessreiheNr;
+  chartPages.HorizSlider = Horiz;
+  chartPages.StMesswert = StMesswert;
+  chartPages.StAnzMesswerte = StAnzMesswerte;
+  chartPages.StAnzMesswerte1 = StAnzMesswerte1;
+  chartPages.StPosition = StPosition;
+  chartPages.StWertebereich1 = StWertebereich1;
+  chartPages.txtMessreiheNr = txtMessreiheNr;
 }
 
 void ZEM2_Erfassen::AddMenuHandlers() {

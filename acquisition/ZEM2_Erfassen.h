@@ -8,6 +8,7 @@
 
 #include "acquisition/Messfile.h"
 #include "acquisition/ReceiveBuffer.h"
+#include "acquisition/RunPageSource.h"
 #include "chart/MessChart.h"
 #include "platform/fw.h"
 
@@ -23,6 +24,9 @@ class ZEM2_Erfassen : public fw::Window, public MessChart {
   // The run stops by itself and finishes its file at this many values, the
   // last count at which every offset stays exact as a float32 (tests lower it).
   int64_t MaxValues = acquisition::kMaxValues;
+
+  // The chart's pages of the growing file, with this window's own chart controls.
+  RunPageSource chartPages;
 
   // --- the window's own state
   bool Messfile_OK = false;

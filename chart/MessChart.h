@@ -2,20 +2,18 @@
 // The measurement chart that both measurement windows host. Its state is a
 // set of fields of the hosting window (the same names in both windows), its
 // operations are methods of the window: a window derives from fw::Window and
-// from MessChart, and tells the chart which of its controls it works with.
+// from MessChart, gives the chart its page source and tells the chart which
+// of its controls it works with.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "chart/ChartPageSource.h"
 #include "platform/fw.h"
-
-enum class ChartKind { Acquisition, Evaluation };
 
 class MessChart {
  public:
-  explicit MessChart(ChartKind kind) : kind_(kind) {}
   virtual ~MessChart() = default;
-  ChartKind Kind() const { return kind_; }
 
   // --- geometry and scale
   int32_t X_pos_max = 0;
@@ -44,27 +42,13 @@ class MessChart {
   float save_scroll = 0;  // evaluation auto-scroll speed
   fw::Date d;             // acquisition: the clock of the page information
 
-  // The controls the chart works with; the window sets them when it creates
-  // its controls. Members that a window does not have stay nullptr.
+  // The controls the chart works with, which both windows have; the window
+  // sets them when it creates its controls. The controls of one window alone
+  // are kept by its page source.
   struct Controls {
     fw::Canvas* GraphCanvas = nullptr;
     fw::RangeControl* PosInMess = nullptr;
     fw::Timer* Timer1 = nullptr;
-    // acquisition
-    fw::Slider* HorizSlider = nullptr;
-    fw::EditField* StMesswert = nullptr;
-    fw::EditField* StAnzMesswerte = nullptr;
-    fw::EditField* StAnzMesswerte1 = nullptr;
-    fw::EditField* StPosition = nullptr;
-    fw::EditField* StWertebereich1 = nullptr;
-    fw::EditField* txtMessreiheNr = nullptr;
-    // evaluation
-    fw::PopupMenu* HorizPopup = nullptr;
-    fw::PopupMenu* POP_Messreihe = nullptr;
-    fw::EditField* MinMax_Ber = nullptr;
-    fw::EditField* StGradient1 = nullptr;
-    fw::EditField* GehZu = nullptr;
-    fw::Timer* Timer2 = nullptr;
   };
   Controls chart;
 
@@ -73,7 +57,9 @@ class MessChart {
   void Paint_Graf();
   void GraphCanvas_Paint(fw::Graphics& g);  // DrawWhite(g)
   void SetBauds2X_koord();
-  void ReadMesspage();
+  // Reads a page through the page source; false when the window was closed
+  // because this machine cannot show it.
+  bool ReadMesspage();
   // --- drawing steps
   void DrawsGrid();
   void DrawWhite(fw::Graphics& g);
@@ -81,20 +67,20 @@ class MessChart {
   void X_koordDraws();
   void MessDraws();
   void infosDraws();
-  // --- navigation
-  void Horiz_ValueChanged();  // acquisition slider
-  void Horiz_Change();        // evaluation popup
+  // --- navigation (the page length and the controls of one window alone
+  // are its page source's)
   void PosInMess_ValueChanged();
   bool PosInMess_KeyDown(const std::string& key);
-  bool GehZu_KeyDown(const std::string& key);
-  bool GraphCanvas_MouseDown(int x, int y);
-  void Timer2_Action();
 
  protected:
-  // The acquisition's page reader closes its window when the machine has no
-  // serial port.
+  // The window gives the chart its page source, a member of the window, in
+  // its constructor's body (members are built after the chart), before any
+  // of the chart's operations runs.
+  void SetPageSource(ChartPageSource& pages) { pages_ = &pages; }
+  // When the page source finds that this machine cannot show the page (the
+  // acquisition without a serial port).
   virtual void CloseChartWindow() = 0;
 
  private:
-  ChartKind kind_;
+  ChartPageSource* pages_ = nullptr;
 };

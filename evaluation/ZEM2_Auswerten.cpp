@@ -23,7 +23,8 @@ constexpr int64_t kStatChunk = 65536;
 
 }  // namespace
 
-ZEM2_Auswerten::ZEM2_Auswerten() : MessChart(ChartKind::Evaluation) {
+ZEM2_Auswerten::ZEM2_Auswerten() {
+  SetPageSource(chartPages);
   Messbuff_max = 500;
   Messbuff_min = 1;
 }
@@ -60,7 +61,7 @@ void ZEM2_Auswerten::_CreateControls0() {
 
   GraphCanvas = Add<fw::Canvas>("GraphCanvas", Rect{154, 9, 530, 392});
   GraphCanvas->Paint = [this](fw::Graphics& g) { GraphCanvas_Paint(g); };
-  GraphCanvas->MouseDown = [this](int x, int y) { return GraphCanvas_MouseDown(x, y); };
+  GraphCanvas->MouseDown = [this](int x, int y) { return chartPages.GraphCanvas_MouseDown(*this, x, y); };
 
   Timer1 = std::make_unique<fw::Timer>(*this, 2, 1000);
   Timer1->Action = [this] { Timer1_Action(); };
@@ -85,11 +86,11 @@ void ZEM2_Auswerten::_CreateControls0() {
   GehZu = Add<fw::EditField>("GehZu", Rect{799, 191, 102, 20}, "");
   GehZu->SetBackColor(white);
   GehZu->SetContainer(ControlBox);
-  GehZu->KeyDown = [this](const std::string& key) { return GehZu_KeyDown(key); };
+  GehZu->KeyDown = [this](const std::string& key) { return chartPages.GehZu_KeyDown(*this, key); };
   StMesswert = display("StMesswert", Rect{799, 56, 107, 20}, "", ControlBox);
   Horiz = Add<fw::PopupMenu>("Horiz", Rect{799, 159, 100, 20});
   Horiz->SetContainer(ControlBox);
-  Horiz->Change = [this] { Horiz_Change(); };
+  Horiz->Change = [this] { chartPages.Horiz_Change(*this); };
   Aus_StBereich = label("Aus_StBereich", Rect{728, 163, 42, 12}, "Bereich:", ControlBox);
   Aus_StBereich->SetHelpTag("Anzahl der Werte:");
   StaticText4 = label("StaticText4", Rect{706, 81, 71, 19}, "Min/Max(Pos):", ControlBox);
@@ -146,7 +147,7 @@ void ZEM2_Auswerten::_CreateControls0() {
   txtMessZeit = display("txtMessZeit", Rect{701, 396, 211, 20}, "", ControlBox);
 
   Timer2 = std::make_unique<fw::Timer>(*this, 2, 1000);
-  Timer2->Action = [this] { Timer2_Action(); };
+  Timer2->Action = [this] { chartPages.Timer2_Action(*this); };
 
   POP_Messreihe = Add<fw::PopupMenu>("POP_Messreihe", Rect{838, 27, 63, 20});
   POP_Messreihe->SetContainer(ControlBox);
@@ -160,12 +161,12 @@ void ZEM2_Auswerten::_CreateControls0() {
   chart.GraphCanvas = GraphCanvas;
   chart.PosInMess = PosInMess;
   chart.Timer1 = Timer1.get();
-  chart.HorizPopup = Horiz;
-  chart.POP_Messreihe = POP_Messreihe;
-  chart.MinMax_Ber = MinMax_Ber;
-  chart.StGradient1 = StGradient1;
-  chart.GehZu = GehZu;
-  chart.Timer2 = Timer2.get();
+  chartPages.HorizPopup = Horiz;
+  chartPages.POP_Messreihe = POP_Messreihe;
+  chartPages.MinMax_Ber = MinMax_Ber;
+  chartPages.StGradient1 = StGradient1;
+  chartPages.GehZu = GehZu;
+  chartPages.Timer2 = Timer2.get();
 }
 
 void ZEM2_Auswerten::AddMenuHandlers() {

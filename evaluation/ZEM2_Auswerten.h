@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chart/MessChart.h"
+#include "evaluation/SeriesPageSource.h"
 #include "platform/fw.h"
 
 class ZEM2_Auswerten : public fw::Window, public MessChart {
@@ -21,6 +22,9 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   static ZEM2_Auswerten& Get() { return fw::ImplicitInstance<ZEM2_Auswerten>(); }
   // The window's controls (MessChart::Controls names the chart's set).
   using fw::Window::Controls;
+
+  // The chart's pages of the loaded series, with this window's own chart controls.
+  SeriesPageSource chartPages;
 
   // --- series statistics of the loaded file, one entry per series
   fw::List<float> Wert_Min, Wert_Max;
@@ -79,8 +83,9 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   fw::StaticText* Aus_StBereich1 = nullptr;
   fw::Separator* Separator2 = nullptr;
 
-  // --- handlers (the chart's are MessChart's: Timer1_Action, Timer2_Action,
-  // GraphCanvas_Paint, GraphCanvas_MouseDown, GehZu_KeyDown, Horiz_Change)
+  // --- handlers (the chart's are MessChart's: Timer1_Action, GraphCanvas_Paint,
+  // and chartPages': Timer2_Action, GraphCanvas_MouseDown, GehZu_KeyDown,
+  // Horiz_Change)
   void PuLaden_Action();
   void PuBeenden_Action();
   void PuPrgEnde_Action();

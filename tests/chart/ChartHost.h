@@ -1,20 +1,27 @@
 #pragma once
-// A small host window for the chart: the controls that the acquisition or the
-// evaluation window gives the chart, at their design positions, with the
-// chart's fields set as those windows set them when they open.
+// A small host window for the chart: the page source of the acquisition or
+// the evaluation window, the controls that window gives the chart, at their
+// design positions, with the chart's fields set as those windows set them
+// when they open.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "acquisition/RunPageSource.h"
 #include "chart/MessChart.h"
+#include "evaluation/SeriesPageSource.h"
 #include "platform/fw.h"
 #include "shell/globals/Module1.h"
 
-template <ChartKind K>
+template <class Pages>
 class ChartHost : public fw::Window, public MessChart {
  public:
-  ChartHost() : MessChart(K) {}
+  ChartHost() { SetPageSource(pages); }
   static ChartHost& Get() { return fw::ImplicitInstance<ChartHost>(); }
+
+  Pages pages;
+  void Timer2_Action() { pages.Timer2_Action(*this); }
 
   fw::Canvas* GraphCanvas = nullptr;
   fw::RangeControl* PosInMess = nullptr;
@@ -28,7 +35,7 @@ class ChartHost : public fw::Window, public MessChart {
   bool closedByChart = false;
 
  protected:
-  static constexpr bool kAcq = K == ChartKind::Acquisition;
+  static constexpr bool kAcq = std::is_same_v<Pages, RunPageSource>;
 
   void Layout() override { kAcq ? SetDesignSize(744, 470) : SetDesignSize(926, 469); }
 
@@ -55,7 +62,7 @@ class ChartHost : public fw::Window, public MessChart {
       StPosition = edit("StPosition", {415, 362, 58, 20});
       StWertebereich1 = edit("StWertebereich1", {126, 362, 50, 20});
       txtMessreiheNr = edit("txtMessreiheNr", {670, 364, 22, 20});
-      Horiz->ValueChanged = [this] { Horiz_ValueChanged(); };
+      Horiz->ValueChanged = [this] { pages.Horiz_ValueChanged(*this); };
     } else {
       GraphCanvas = Add<fw::Canvas>("GraphCanvas", fw::Rect{154, 9, 530, 392});
       auto* pos = Add<fw::ScrollBar>("PosInMess", fw::Rect{149, 406, 531, 17});
@@ -73,9 +80,9 @@ class ChartHost : public fw::Window, public MessChart {
       StGradient1->SetEnabled(false);
       Timer2 = std::make_unique<fw::Timer>(*this, 2, 1000);
       Timer2->Action = [this] { Timer2_Action(); };
-      GraphCanvas->MouseDown = [this](int x, int y) { return GraphCanvas_MouseDown(x, y); };
-      HorizPopup->Change = [this] { Horiz_Change(); };
-      GehZu->KeyDown = [this](const std::string& key) { return GehZu_KeyDown(key); };
+      GraphCanvas->MouseDown = [this](int x, int y) { return pages.GraphCanvas_MouseDown(*this, x, y); };
+      HorizPopup->Change = [this] { pages.Horiz_Change(*this); };
+      GehZu->KeyDown = [this](const std::string& key) { return pages.GehZu_KeyDown(*this, key); };
     }
     Timer1 = std::make_unique<fw::Timer>(*this, 2, 1000);
     Timer1->Action = [this] { Timer1_Action(); };
@@ -85,19 +92,22 @@ class ChartHost : public fw::Window, public MessChart {
     chart.GraphCanvas = GraphCanvas;
     chart.PosInMess = PosInMess;
     chart.Timer1 = Timer1.get();
-    chart.HorizSlider = Horiz;
-    chart.StMesswert = StMesswert;
-    chart.StAnzMesswerte = StAnzMesswerte;
-    chart.StAnzMesswerte1 = StAnzMesswerte1;
-    chart.StPosition = StPosition;
-    chart.StWertebereich1 = StWertebereich1;
-    chart.txtMessreiheNr = txtMessreiheNr;
-    chart.HorizPopup = HorizPopup;
-    chart.POP_Messreihe = POP_Messreihe;
-    chart.MinMax_Ber = MinMax_Ber;
-    chart.StGradient1 = StGradient1;
-    chart.GehZu = GehZu;
-    chart.Timer2 = Timer2.get();
+    if constexpr (kAcq) {
+      pages.HorizSlider = Horiz;
+      pages.StMesswert = StMesswert;
+      pages.StAnzMesswerte = StAnzMesswerte;
+      pages.StAnzMesswerte1 = StAnzMesswerte1;
+      pages.StPosition = StPosition;
+      pages.StWertebereich1 = StWertebereich1;
+      pages.txtMessreiheNr = txtMessreiheNr;
+    } else {
+      pages.HorizPopup = HorizPopup;
+      pages.POP_Messreihe = POP_Messreihe;
+      pages.MinMax_Ber = MinMax_Ber;
+      pages.StGradient1 = StGradient1;
+      pages.GehZu = GehZu;
+      pages.Timer2 = Timer2.get();
+    }
   }
 
   void Event_Open() override {
@@ -126,8 +136,8 @@ class ChartHost : public fw::Window, public MessChart {
   }
 };
 
-using AcqHost = ChartHost<ChartKind::Acquisition>;
-using EvalHost = ChartHost<ChartKind::Evaluation>;
+using AcqHost = ChartHost<RunPageSource>;
+using EvalHost = ChartHost<SeriesPageSource>;
 
 // Writes a measurement file's value area: a 64-byte block of zeros, then the
 // values as floats from byte 64. The stream is left at the end of the data,
