@@ -18,20 +18,28 @@ size_t ExportLineCount(const ExportTable& table) {
   return lines;
 }
 
-std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell) {
-  std::string line;
+void AppendExportLine(const ExportTable& table, size_t r, std::string& line, const std::function<void()>& afterCell) {
+  static const fw::FormatMask cell("-#.##");
   for (const auto& series : table) {
-    line += fw::Format(r < series.size() ? series[r] : 0.0f, "-#.##");
-    line += ";";
+    cell.AppendTo(r < series.size() ? series[r] : 0.0f, line);
+    line += ';';
     if (afterCell) afterCell();
   }
+}
+
+std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell) {
+  std::string line;
+  AppendExportLine(table, r, line, afterCell);
   return line;
 }
 
 std::string ExportText(const ExportTable& table) {
   std::string text;
   const size_t lines = ExportLineCount(table);
-  for (size_t r = 0; r < lines; ++r) text += ExportLine(table, r) + "\r\n";
+  for (size_t r = 0; r < lines; ++r) {
+    AppendExportLine(table, r, text);
+    text += "\r\n";
+  }
   return text;
 }
 
@@ -121,15 +129,20 @@ void KonvInText::Event_Run() {
 
   static const std::function<void()> afterCell = YieldOnce;
   const size_t lines = evaluation::ExportLineCount(table);
+  std::string line;  // one buffer for every line
   for (size_t r = 0; r < lines; ++r) {
-    if (!w->fileStream->WriteLine(evaluation::ExportLine(table, r, afterCell))) {
+    line.clear();
+    evaluation::AppendExportLine(table, r, line, afterCell);
+    if (!w->fileStream->WriteLine(line)) {
       fw::MsgBox(kSchreibFehler);
       return;
     }
     fw::Yield();
   }
-  w->fileStream->Close();
+  // The stream buffers: the end of the text may fail only now.
+  const bool written = w->fileStream->Close();
   w->fileStream.reset();
+  if (!written) fw::MsgBox(kSchreibFehler);
 }
 
 void ZEM2_Auswerten::PbText_Action() {

@@ -99,6 +99,15 @@ class ExportTest : public EvalTest {
   }
 };
 
+// The text stream writes in large pieces; with a small buffer a test sees the
+// text reach the file while the export still runs.
+struct SmallTextBuffer {
+  SmallTextBuffer() { fw::detail::SetTextOutputBufferSize(64); }
+  ~SmallTextBuffer() { fw::detail::SetTextOutputBufferSize(0); }
+  SmallTextBuffer(const SmallTextBuffer&) = delete;
+  SmallTextBuffer& operator=(const SmallTextBuffer&) = delete;
+};
+
 // Series of n values that tell series and index apart.
 std::vector<float> Values(int series, int n) {
   std::vector<float> v;
@@ -241,8 +250,10 @@ TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
   const ExportTable series = {Values(1, 400)};
   WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
   W& w = LoadFile("lang.vek");
+  const SmallTextBuffer small;
   PressText(w, "lang.txt");
   for (int i = 0; i < 100000 && ReadFile("lang.txt").empty(); ++i) Pump();
+  ASSERT_TRUE(Running(w));
   Click(w.PuBeenden);  // all values are read by now
   Finish(w);
   EXPECT_EQ(ReadFile("lang.txt"), ExportText(series));
@@ -253,6 +264,7 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsWhatWasWritten) {
   const ExportTable series = {Values(1, 600), Values(2, 600)};
   WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
   W& w = LoadFile("lang.vek");
+  const SmallTextBuffer small;
   PressText(w, "lang.txt");
   for (int i = 0; i < 100000 && ReadFile("lang.txt").size() < 200; ++i) Pump();
   ASSERT_TRUE(Running(w));
