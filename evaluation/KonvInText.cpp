@@ -118,10 +118,10 @@ void KonvInText::Event_Run() {
       const int64_t take = std::min<int64_t>(kStretch, s.Count - k);
       // Sets the position, reads and puts the position back, without a yield.
       if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return abandon(kLeseFehler);
-      for (float v : stretch) {
-        table[i].push_back(v);
-        fw::Yield();
-      }
+      std::vector<float>& column = table[i];
+      fw::YieldingRuns(0, stretch.size(), [&](size_t a, size_t b) {
+        column.insert(column.end(), stretch.begin() + static_cast<ptrdiff_t>(a), stretch.begin() + static_cast<ptrdiff_t>(b));
+      });
       k += take;
     }
     fw::Yield();

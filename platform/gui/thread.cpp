@@ -92,7 +92,8 @@ constexpr uint32_t kMaxCheckInterval = 1u << 16;
 
 // A time slice that reads the clock only every `interval` yields; the
 // interval adapts so that checks happen about once a millisecond. Threads
-// and the main stack each keep one.
+// and the main stack each keep one; the running stack's countdown lives in
+// detail::yieldCountdown, and `countdown` keeps it while the stack waits.
 struct SliceClock {
   int64_t sliceStart = 0, lastCheck = 0;
   uint32_t countdown = 1, interval = 1;
@@ -175,6 +176,8 @@ struct ThreadScheduler {
   // that yields per value pays a countdown, not a clock read, per value.
   static inline SliceClock mainSlice{INT64_MIN / 2, INT64_MIN / 2, 1, 1};
 
+  static void CountDownFrom(uint32_t n) { detail::yieldCountdown = n; }
+
   static Fiber* Create(Thread* self) {
     auto* f = new Fiber;
     f->self = self;
@@ -207,8 +210,10 @@ struct ThreadScheduler {
     f->caller = &here;
 #endif
     f->state = State::Running;
+    mainSlice.countdown = detail::yieldCountdown;
     current = f;
     StartSlice(f);
+    CountDownFrom(f->slice.countdown);
     SwapEh(f);
 #if defined(FW_ASAN_FIBERS)
     void* fake = nullptr;
@@ -224,6 +229,7 @@ struct ThreadScheduler {
 #endif
     SwapEh(f);
     current = nullptr;
+    CountDownFrom(mainSlice.countdown);
   }
 
   // Fiber -> main stack; returns when the scheduler resumes the fiber.
@@ -377,10 +383,14 @@ struct ThreadScheduler {
 
   static void YieldFromThread(Fiber* f) {
     if (f->cancel) {
+      CountDownFrom(1);
       if (std::uncaught_exceptions() > 0) return;  // already unwinding
       throw CancelUnwind{};
     }
-    if (!Deterministic() && !f->slice.UsedUp(MonotonicMs())) return;
+    if (!Deterministic() && !f->slice.UsedUp(MonotonicMs())) {
+      CountDownFrom(f->slice.countdown);
+      return;
+    }
     f->state = State::Ready;
     Post();
     SwitchOut(f);
@@ -391,12 +401,15 @@ struct ThreadScheduler {
   static void YieldOnMain() {
     if (Deterministic()) {
       mainSlice.EveryYield();
+      CountDownFrom(1);
       RunRound();
       return;
     }
-    if (!mainSlice.UsedUp(MonotonicMs())) return;
-    RunRound();
-    mainSlice.Start(MonotonicMs());
+    if (mainSlice.UsedUp(MonotonicMs())) {
+      RunRound();
+      mainSlice.Start(MonotonicMs());
+    }
+    CountDownFrom(mainSlice.countdown);
   }
 
   static void CallOnMain(Fiber* f, const std::function<void()>& fn) {
@@ -474,9 +487,11 @@ void Thread::Kill() {
       f->state = State::Idle;
       return;
     case State::Running:  // the thread kills itself: at its next yield
-    case State::OnMain:   // when its main-stack call returns
       f->cancel = true;
-      f->slice.countdown = 1;
+      detail::yieldCountdown = 1;
+      return;
+    case State::OnMain:  // when its main-stack call returns
+      f->cancel = true;
       return;
     case State::Ready:
       f->cancel = true;
@@ -487,15 +502,11 @@ void Thread::Kill() {
 
 // --- free functions
 
-void Yield() {
-  // The fast paths of a loop that yields per value: a countdown.
-  if (auto* f = ThreadScheduler::current) {
-    if (--f->slice.countdown != 0) return;
+void detail::YieldCountedDown() {
+  if (auto* f = ThreadScheduler::current)
     ThreadScheduler::YieldFromThread(f);
-  } else {
-    if (--ThreadScheduler::mainSlice.countdown != 0) return;
+  else
     ThreadScheduler::YieldOnMain();
-  }
 }
 
 bool InCooperativeThread() { return ThreadScheduler::current != nullptr; }
@@ -513,7 +524,9 @@ bool RunPendingThreads() { return ThreadScheduler::RunRound(); }
 bool ThreadsPending() { return ThreadScheduler::AnyDue(); }
 void SetDeterministicThreads(std::optional<bool> on) {
   ThreadScheduler::deterministicOverride = on ? (*on ? 1 : 0) : -1;
-  ThreadScheduler::mainSlice.EveryYield();  // a count from the other mode does not carry over
+  // A count from the other mode does not carry over.
+  ThreadScheduler::mainSlice.EveryYield();
+  detail::yieldCountdown = 1;
   if (ThreadScheduler::AnyDue()) ThreadScheduler::Post();
 }
 bool DeterministicThreads() { return ThreadScheduler::Deterministic(); }
