@@ -8,6 +8,8 @@
 
 #include "eval_support.h"
 #include "evaluation/KonvInText.h"
+#include "platform/gui/internal/core.h"
+#include "platform/gui/thread_internal.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
@@ -226,6 +228,37 @@ TEST_F(ExportTest, RunsBesideTheChartRefresh) {
   Advance(500);
   EXPECT_TRUE(pageIsRight());
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
+}
+
+// As in production, the export works in time slices of a few milliseconds
+// and hands the turn back between them: each turn here lets 200 ms of the
+// window's time pass, and the chart refresh (every 500 ms) keeps its cycle
+// beside the export, which still writes exactly its text.
+TEST_F(ExportTest, TheChartKeepsItsRefreshCycleWhileALongExportRunsInTimeSlices) {
+  const ExportTable series = {Values(1, 1200000), Values(2, 1200000)};
+  WriteMessfile(PathIn("gross.vek"), RunHeader(), series);
+  W& w = LoadFile("gross.vek");
+  int refreshes = 0;
+  const std::function<void()> refresh = w.Timer1->Action;
+  w.Timer1->Action = [&] {
+    ++refreshes;
+    refresh();
+  };
+  PressText(w, "gross.txt");  // the thread has started and asked for its file
+  ASSERT_TRUE(Running(w));
+  fw::detail::SetDeterministicThreads(false);
+  int turns = 0;
+  while (Running(w) && turns < 100000) {
+    fw::detail::AdvanceVirtualTime(200, nullptr);  // timers only
+    fw::detail::RunPendingThreads();  // one slice of the export
+    ++turns;
+  }
+  fw::detail::SetDeterministicThreads(std::nullopt);
+  EXPECT_FALSE(Running(w));
+  EXPECT_GE(refreshes, 2);  // the export took several slices, not one
+  EXPECT_EQ(refreshes, turns * 200 / 500);  // none was held up
+  EXPECT_EQ(ReadFile("gross.txt"), ExportText(series));
+  EXPECT_TRUE(MessageBoxes().empty());
 }
 
 TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
