@@ -18,11 +18,18 @@ size_t ExportLineCount(const ExportTable& table) {
   return lines;
 }
 
-void AppendExportLine(const ExportTable& table, size_t r, std::string& line, const std::function<void()>& afterCell) {
-  static const fw::FormatMask cell("-#.##");
-  for (const auto& series : table) {
-    cell.AppendTo(r < series.size() ? series[r] : 0.0f, line);
+void AppendExportCells(const ExportTable& table, size_t r, size_t first, size_t last, std::string& line) {
+  static const fw::FormatMask mask("-#.##");
+  for (size_t j = first; j < last; ++j) {
+    const std::vector<float>& series = table[j];
+    mask.AppendTo(r < series.size() ? series[r] : 0.0f, line);
     line += ';';
+  }
+}
+
+void AppendExportLine(const ExportTable& table, size_t r, std::string& line, const std::function<void()>& afterCell) {
+  for (size_t j = 0; j < table.size(); ++j) {
+    AppendExportCells(table, r, j, j + 1, line);
     if (afterCell) afterCell();
   }
 }
@@ -54,8 +61,6 @@ constexpr const char* kGeschlossen = "Text Konvertierung abgebrochen: das Messfi
 constexpr const char* kSchreibFehler = "Fehler beim Schreiben der Textdatei.";
 // Values read from the file in one piece, between two yields.
 constexpr int64_t kStretch = 4096;
-
-void YieldOnce() { fw::Yield(); }
 
 // On every way out of a run, also when closing the window ends it: the text
 // file is closed (what was written stays), and an open window shows the end.
@@ -127,12 +132,12 @@ void KonvInText::Event_Run() {
     fw::Yield();
   }
 
-  static const std::function<void()> afterCell = YieldOnce;
   const size_t lines = evaluation::ExportLineCount(table);
   std::string line;  // one buffer for every line
   for (size_t r = 0; r < lines; ++r) {
     line.clear();
-    evaluation::AppendExportLine(table, r, line, afterCell);
+    // A yield after each cell, taken in runs of cells.
+    fw::YieldingRuns(0, table.size(), [&](size_t a, size_t b) { evaluation::AppendExportCells(table, r, a, b, line); });
     if (!w->fileStream->WriteLine(line)) {
       fw::MsgBox(kSchreibFehler);
       return;

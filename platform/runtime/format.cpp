@@ -109,7 +109,7 @@ struct Rounded {
 
 // a >= 0 times 10^decimals rounded to an integer as printf rounds the exact
 // binary value (ties to even); false when the product is too large for it.
-bool RoundToInteger(double a, int decimals, uint64_t& u) {
+inline bool RoundToInteger(double a, int decimals, uint64_t& u) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -156,13 +156,14 @@ constexpr uint64_t kPow10Int[] = {1,          10,          100,          1000,  
 constexpr int kPlainMaxDecimals = 15;
 
 // A plain mask: sign, integer digits, then the fraction digits that are not
-// trailing zeros. False when the value is too large for the integer path.
-bool AppendPlain(double v, int decimals, String& out) {
-  uint64_t u;
-  if (decimals > kPlainMaxDecimals || !RoundToInteger(std::fabs(v), decimals, u)) return false;
-  const uint64_t scale = kPow10Int[decimals];
+// trailing zeros, from |v| * 10^decimals rounded. The common counts of
+// decimals get their own copy, so the divisions are by constants.
+template <int kDecimals>
+void AppendPlainDigits(bool negative, uint64_t u, int decimals, String& out) {
+  const int d = kDecimals >= 0 ? kDecimals : decimals;
+  const uint64_t scale = kPow10Int[d];
   uint64_t frac = u % scale;
-  int kept = decimals;
+  int kept = d;
   while (kept > 0 && frac % 10 == 0) {
     frac /= 10;
     --kept;
@@ -176,8 +177,20 @@ bool AppendPlain(double v, int decimals, String& out) {
   }
   if (kept > 0) *--first = '.';
   first = WriteDigits(u / scale, first);
-  if (v < 0 && u != 0) *--first = '-';  // no "-0"
+  if (negative && u != 0) *--first = '-';  // no "-0"
   out.append(first, static_cast<size_t>(end - first));
+}
+
+// False when the value is too large for the integer path.
+bool AppendPlain(double v, int decimals, String& out) {
+  uint64_t u;
+  if (decimals > kPlainMaxDecimals || !RoundToInteger(std::fabs(v), decimals, u)) return false;
+  switch (decimals) {
+    case 0: AppendPlainDigits<0>(v < 0, u, 0, out); break;
+    case 1: AppendPlainDigits<1>(v < 0, u, 1, out); break;
+    case 2: AppendPlainDigits<2>(v < 0, u, 2, out); break;
+    default: AppendPlainDigits<-1>(v < 0, u, decimals, out); break;
+  }
   return true;
 }
 
