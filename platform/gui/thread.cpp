@@ -406,6 +406,7 @@ struct ThreadScheduler {
       return;
     }
     if (mainSlice.UsedUp(MonotonicMs())) {
+      CountDownFrom(1);  // main-stack work that a thread asks for within the round counts afresh
       RunRound();
       mainSlice.Start(MonotonicMs());
     }

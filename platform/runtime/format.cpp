@@ -194,7 +194,7 @@ bool AppendPlain(double v, int decimals, String& out) {
   return true;
 }
 
-void AppendFormatted(double v, std::string_view mask, const MaskPlan& plan, String& out) {
+inline void AppendFormatted(double v, std::string_view mask, const MaskPlan& plan, String& out) {
   if (std::isnan(v) && plan.percent) v = 1.0;  // progress of nothing to do: done
   if (!std::isfinite(v)) {
     out += Str(v);
@@ -288,6 +288,11 @@ FormatMask::FormatMask(std::string_view mask) : mask_(mask) {
 FormatMask::~FormatMask() = default;
 
 void FormatMask::AppendTo(double v, String& out) const {
+  // The export's way: "-#.##" and the like, for values that fit.
+  if (plan_ && plan_->plain && plan_->decimals == 2 && std::isfinite(v)) {
+    uint64_t u;
+    if (RoundToInteger(std::fabs(v), 2, u)) return AppendPlainDigits<2>(v < 0, u, 2, out);
+  }
   if (plan_)
     AppendFormatted(v, mask_, *plan_, out);
   else

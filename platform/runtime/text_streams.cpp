@@ -104,20 +104,29 @@ class FileTextInputStream final : public TextInputStream {
 // its caller.
 class FileTextOutputStream final : public TextOutputStream {
  public:
-  FileTextOutputStream(int fd, size_t capacity) : fd_(fd), capacity_(std::max<size_t>(capacity, 1)) {
-    buf_.reserve(capacity_);
-  }
+  FileTextOutputStream(int fd, size_t capacity)
+      : fd_(fd), capacity_(std::max<size_t>(capacity, 2)), buf_(new char[capacity_]) {}
   ~FileTextOutputStream() override { Close(); }
 
   bool Write(std::string_view text) override { return Put(text); }
 
-  bool WriteLine(std::string_view text) override { return Put(text) && Put("\r\n"); }
+  bool WriteLine(std::string_view text) override {
+    // Most lines fit as they are: text and line end in one copy.
+    if (fd_ >= 0 && !error_ && used_ + text.size() + 2 <= capacity_) {
+      std::memcpy(buf_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      buf_[used_++] = '\r';
+      buf_[used_++] = '\n';
+      return true;
+    }
+    return Put(text) && Put("\r\n");
+  }
 
   bool Flush() override {
     if (fd_ < 0) error_ = true;
     if (error_) return false;
-    if (!buf_.empty() && !detail::WriteAll(fd_, buf_.data(), buf_.size())) error_ = true;
-    buf_.clear();
+    if (used_ > 0 && !detail::WriteAll(fd_, buf_.get(), used_)) error_ = true;
+    used_ = 0;
     return !error_;
   }
 
@@ -140,18 +149,20 @@ class FileTextOutputStream final : public TextOutputStream {
       error_ = true;
       return false;
     }
-    if (buf_.size() + text.size() > capacity_ && !Flush()) return false;
+    if (used_ + text.size() > capacity_ && !Flush()) return false;
     if (text.size() >= capacity_) {
       if (!detail::WriteAll(fd_, text.data(), text.size())) error_ = true;
       return !error_;
     }
-    buf_.append(text);
+    std::memcpy(buf_.get() + used_, text.data(), text.size());
+    used_ += text.size();
     return true;
   }
 
   int fd_;
   size_t capacity_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t used_ = 0;
   bool error_ = false;
 };
 
