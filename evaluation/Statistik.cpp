@@ -20,7 +20,7 @@ Lanes LoadLanes(const float* p) {
   return l;
 }
 
-float Largest(Lanes l) { return std::max({l[0], l[1], l[2], l[3]}, [](float a, float b) { return a < b; }); }
+float Largest(Lanes l) { return std::max({l[0], l[1], l[2], l[3]}); }
 
 // Over one block: the largest and smallest of the values that may become a
 // maximum or minimum (prev and all of the block but its last value) and the

@@ -84,7 +84,7 @@ constexpr char kTwoDigits[] =
     "8081828384858687888990919293949596979899";
 
 // Digits of u ending at end; answers the first one.
-char* WriteDigits(uint64_t u, char* end) {
+[[gnu::always_inline]] inline char* WriteDigits(uint64_t u, char* end) {
   while (u >= 100) {
     const size_t k = static_cast<size_t>(u % 100) * 2;
     u /= 100;
@@ -159,7 +159,7 @@ constexpr int kPlainMaxDecimals = 15;
 // trailing zeros, from |v| * 10^decimals rounded. The common counts of
 // decimals get their own copy, so the divisions are by constants.
 template <int kDecimals>
-void AppendPlainDigits(bool negative, uint64_t u, int decimals, String& out) {
+[[gnu::always_inline]] inline void AppendPlainDigits(bool negative, uint64_t u, int decimals, String& out) {
   const int d = kDecimals >= 0 ? kDecimals : decimals;
   const uint64_t scale = kPow10Int[d];
   uint64_t frac = u % scale;
