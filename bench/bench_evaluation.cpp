@@ -220,6 +220,7 @@ void BM_TextExport(benchmark::State& state) {
   if (!ew.Load(vek)) return state.SkipWithError("the file did not load");
   double best = 1e30;
   bench::ResetPeakRss();
+  const double before = bench::RssMb();
   for (auto _ : state) {
     const auto start = Clock::now();
     ew.Export(text);
@@ -238,6 +239,7 @@ void BM_TextExport(benchmark::State& state) {
   state.counters["tochars_s"] = loop;
   state.counters["vs_tochars"] = best / loop;  // target: at most 1.5
   state.counters["peak_rss_mb"] = peak;
+  state.counters["rss_before_mb"] = before;
   NumpyCounters(state, numpy, best);  // target: numpy_over_vekplot at least 25
   std::filesystem::remove(text);
   std::filesystem::remove(Folder() + "/tochars.txt");
@@ -250,6 +252,7 @@ void BM_LoadAndStatistics(benchmark::State& state) {
   EvaluationWindow ew;
   double best = 1e30;
   bench::ResetPeakRss();
+  const double before = bench::RssMb();
   for (auto _ : state) {
     const auto start = Clock::now();
     const bool loaded = ew.Load(vek);
@@ -264,6 +267,7 @@ void BM_LoadAndStatistics(benchmark::State& state) {
   state.counters["values"] = static_cast<double>(ValueCount());
   state.counters["vekplot_s"] = best;
   state.counters["peak_rss_mb"] = peak;
+  state.counters["rss_before_mb"] = before;
   NumpyCounters(state, numpy, best);  // target: numpy_over_vekplot at least 2
 }
 BENCHMARK(BM_LoadAndStatistics)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

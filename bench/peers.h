@@ -53,12 +53,16 @@ inline PeerOutput RunPeer(const std::string& command) {
 // Resetting needs Linux 4.0 or later; without it the figure is the peak
 // since the process started.
 inline void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-inline double PeakRssMb() {
+// A "Vm...:" figure of /proc/self/status in MB.
+inline double StatusMb(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + field.size()) / 1024.0;
   return -1.0;
 }
+inline double PeakRssMb() { return StatusMb("VmHWM:"); }
+// What the process holds before the work (the program and Qt among it).
+inline double RssMb() { return StatusMb("VmRSS:"); }
 
 }  // namespace bench
