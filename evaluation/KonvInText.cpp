@@ -19,20 +19,35 @@ size_t ExportLineCount(const ExportTable& table) {
   return lines;
 }
 
-std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell) {
-  std::string line;
-  for (const auto& series : table) {
-    line += fw::Format(r < series.size() ? series[r] : 0.0f, "-#.##");
-    line += ";";
+void AppendExportCells(const ExportTable& table, size_t r, size_t first, size_t last, std::string& line) {
+  static const fw::FormatMask mask("-#.##");
+  for (size_t j = first; j < last; ++j) {
+    const std::vector<float>& series = table[j];
+    mask.AppendTo(r < series.size() ? series[r] : 0.0f, line);
+    line += ';';
+  }
+}
+
+void AppendExportLine(const ExportTable& table, size_t r, std::string& line, const std::function<void()>& afterCell) {
+  for (size_t j = 0; j < table.size(); ++j) {
+    AppendExportCells(table, r, j, j + 1, line);
     if (afterCell) afterCell();
   }
+}
+
+std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell) {
+  std::string line;
+  AppendExportLine(table, r, line, afterCell);
   return line;
 }
 
 std::string ExportText(const ExportTable& table) {
   std::string text;
   const size_t lines = ExportLineCount(table);
-  for (size_t r = 0; r < lines; ++r) text += ExportLine(table, r) + "\r\n";
+  for (size_t r = 0; r < lines; ++r) {
+    AppendExportLine(table, r, text);
+    text += "\r\n";
+  }
   return text;
 }
 
@@ -49,8 +64,6 @@ constexpr const char* kGeschlossen = "Text Konvertierung abgebrochen: das Messfi
 constexpr const char* kSchreibFehler = "Fehler beim Schreiben der Textdatei.";
 // Values read from the file in one piece, between two yields.
 constexpr int64_t kStretch = 4096;
-
-void YieldOnce() { fw::Yield(); }
 
 // On every way out of a run, also when closing the window ends it: the text
 // file is closed, an unfinished one goes again (unless what was written is
@@ -134,23 +147,25 @@ void KonvInText::Event_Run() {
       const int64_t take = std::min<int64_t>(kStretch, s.Count - k);
       // Sets the position, reads and puts the position back, without a yield.
       if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return end.Failed(kLeseFehler);
-      for (float v : stretch) {
-        table[i].push_back(v);
-        fw::Yield();
-      }
+      std::vector<float>& column = table[i];
+      fw::YieldingRuns(0, stretch.size(), [&](size_t a, size_t b) {
+        column.insert(column.end(), stretch.begin() + static_cast<ptrdiff_t>(a), stretch.begin() + static_cast<ptrdiff_t>(b));
+      });
       k += take;
     }
     fw::Yield();
   }
 
-  static const std::function<void()> afterCell = YieldOnce;
   const size_t lines = evaluation::ExportLineCount(table);
+  std::string line;  // one buffer for every line
   for (size_t r = 0; r < lines; ++r) {
-    if (!w->fileStream->WriteLine(evaluation::ExportLine(table, r, afterCell))) {
-      return end.Failed(kSchreibFehler, true);
-    }
+    line.clear();
+    // A yield after each cell, taken in runs of cells.
+    fw::YieldingRuns(0, table.size(), [&](size_t a, size_t b) { evaluation::AppendExportCells(table, r, a, b, line); });
+    if (!w->fileStream->WriteLine(line)) return end.Failed(kSchreibFehler, true);
     fw::Yield();
   }
+  // The stream buffers: the end of the text may fail only now.
   const bool closed = w->fileStream->Close();
   w->fileStream.reset();
   if (!closed) return end.Failed(kSchreibFehler, true);

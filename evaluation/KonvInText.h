@@ -27,6 +27,11 @@ size_t ExportLineCount(const ExportTable& table);
 // Line r: each series' value r with the mask "-#.##", followed by ";".
 // afterCell runs after every cell (the thread yields there).
 std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell = {});
+// Cells first .. last - 1 of line r appended to `line`.
+void AppendExportCells(const ExportTable& table, size_t r, size_t first, size_t last, std::string& line);
+// The same line appended to `line`, so one buffer serves every line.
+void AppendExportLine(const ExportTable& table, size_t r, std::string& line,
+                      const std::function<void()>& afterCell = {});
 // The whole file as the export writes it: every line followed by CR LF.
 std::string ExportText(const ExportTable& table);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The statistics of one measurement series and the duration text of a
 // measurement, apart from the window.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ class ReihenRechner {
     prev_ = v;
     ++count_;
   }
+  // The same as Add for each of n values in turn, with the state in
+  // registers for the whole run.
+  void Add(const float* values, size_t n);
   const Reihenstat& Result() const { return stat_; }
 
  private:

@@ -453,10 +453,7 @@ void ZEM2_Auswerten::Reihenstatistik() {
       // The table was checked against the file; a read that fails anyway
       // ends this series with what it has seen.
       if (!Messtream || !acquisition::ReadValues(*Messtream, first + 4 * done, take, chunk)) break;
-      for (float v : chunk) {
-        r.Add(v);
-        fw::Yield();
-      }
+      fw::YieldingRuns(0, chunk.size(), [&](size_t a, size_t b) { r.Add(chunk.data() + a, b - a); });
       done += take;
     }
     const evaluation::Reihenstat& s = r.Result();

@@ -135,7 +135,7 @@ void File_Checker::SerialInterface_DataAvailable() {
   // The stop marker is read anew at every event: a new one from the control
   // panel applies to a running capture at once.
   ForEachReceivedLine([this](const std::string& line) {
-    if (streamPort) streamPort->WriteLine(line);
+    if (streamPort && streamPort->WriteLine(line)) streamPort->Flush();  // each line on disk at once
     Port_String = line;
     t_e->Run();
     fw::Yield();

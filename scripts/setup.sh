@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is not on the machine yet
-# (Debian 12). Runs apt-get as root, or through sudo.
+# (Debian 12). Runs apt-get as root, or through sudo. numpy and mawk are the
+# peers the benchmarks measure themselves against.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core qt6-translations-l10n xvfb xauth imagemagick xdotool
-          python3)
+          python3 python3-numpy mawk)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -90,6 +90,34 @@ constexpr size_t kStackSize = 256 * 1024;
 #endif
 constexpr uint32_t kMaxCheckInterval = 1u << 16;
 
+// A time slice that reads the clock only every `interval` yields; the
+// interval adapts so that checks happen about once a millisecond. Threads
+// and the main stack each keep one; the running stack's countdown lives in
+// detail::yieldCountdown, and `countdown` keeps it while the stack waits.
+struct SliceClock {
+  int64_t sliceStart = 0, lastCheck = 0;
+  uint32_t countdown = 1, interval = 1;
+
+  void Start(int64_t now) {
+    sliceStart = lastCheck = now;
+    countdown = interval;
+  }
+  // Every yield asks and switches: the deterministic mode of the tests.
+  void EveryYield() { countdown = interval = 1; }
+  // When the countdown has run out: whether the slice is used up; if not,
+  // the countdown starts again.
+  bool UsedUp(int64_t now) {
+    if (now - sliceStart >= kSliceMs) return true;
+    if (now == lastCheck)
+      interval = std::min(interval * 2, kMaxCheckInterval);
+    else if (now - lastCheck > 1)
+      interval = std::max(interval / 2, 1u);
+    lastCheck = now;
+    countdown = interval;
+    return false;
+  }
+};
+
 // Thrown by Yield in a killed thread; caught at the fiber's entry, so the
 // thread's stack unwinds and its destructors run.
 struct CancelUnwind {};
@@ -127,10 +155,7 @@ struct Thread::Fiber {
   const std::function<void()>* mainCall = nullptr;
   std::exception_ptr mainCallError;
   std::exception_ptr error;
-  // Time slice: the clock is read only every `interval` yields; the interval
-  // adapts so that checks happen about once a millisecond.
-  int64_t sliceStart = 0, lastCheck = 0;
-  uint32_t countdown = 1, interval = 1;
+  SliceClock slice;
 #if defined(FW_ASAN_FIBERS)
   void* fakeStack = nullptr;
   const void* callerBottom = nullptr;
@@ -147,7 +172,11 @@ struct ThreadScheduler {
   static inline int deterministicOverride = -1;  // -1: follow the virtual clock
   static inline bool posted = false;
   static inline uint64_t rounds = 0;
-  static inline int64_t lastMainYield = INT64_MIN / 2;
+  // Yields on the main stack run the threads once per slice, so a loop there
+  // that yields per value pays a countdown, not a clock read, per value.
+  static inline SliceClock mainSlice{INT64_MIN / 2, INT64_MIN / 2, 1, 1};
+
+  static void CountDownFrom(uint32_t n) { detail::yieldCountdown = n; }
 
   static Fiber* Create(Thread* self) {
     auto* f = new Fiber;
@@ -168,24 +197,10 @@ struct ThreadScheduler {
   }
 
   static void StartSlice(Fiber* f) {
-    if (Deterministic()) {
-      f->interval = f->countdown = 1;
-      return;
-    }
-    f->sliceStart = f->lastCheck = MonotonicMs();
-    f->countdown = f->interval;
-  }
-
-  static bool SliceUsedUp(Fiber* f) {
-    const int64_t now = MonotonicMs();
-    if (now - f->sliceStart >= kSliceMs) return true;
-    if (now == f->lastCheck)
-      f->interval = std::min(f->interval * 2, kMaxCheckInterval);
-    else if (now - f->lastCheck > 1)
-      f->interval = std::max(f->interval / 2, 1u);
-    f->lastCheck = now;
-    f->countdown = f->interval;
-    return false;
+    if (Deterministic())
+      f->slice.EveryYield();
+    else
+      f->slice.Start(MonotonicMs());
   }
 
   // Main stack -> fiber; returns when the fiber switches back.
@@ -195,8 +210,10 @@ struct ThreadScheduler {
     f->caller = &here;
 #endif
     f->state = State::Running;
+    mainSlice.countdown = detail::yieldCountdown;
     current = f;
     StartSlice(f);
+    CountDownFrom(f->slice.countdown);
     SwapEh(f);
 #if defined(FW_ASAN_FIBERS)
     void* fake = nullptr;
@@ -212,6 +229,7 @@ struct ThreadScheduler {
 #endif
     SwapEh(f);
     current = nullptr;
+    CountDownFrom(mainSlice.countdown);
   }
 
   // Fiber -> main stack; returns when the scheduler resumes the fiber.
@@ -365,23 +383,34 @@ struct ThreadScheduler {
 
   static void YieldFromThread(Fiber* f) {
     if (f->cancel) {
+      CountDownFrom(1);
       if (std::uncaught_exceptions() > 0) return;  // already unwinding
       throw CancelUnwind{};
     }
-    if (!Deterministic() && !SliceUsedUp(f)) return;
+    if (!Deterministic() && !f->slice.UsedUp(MonotonicMs())) {
+      CountDownFrom(f->slice.countdown);
+      return;
+    }
     f->state = State::Ready;
     Post();
     SwitchOut(f);
     if (f->cancel && std::uncaught_exceptions() == 0) throw CancelUnwind{};
   }
 
+  // The main stack's countdown has run out.
   static void YieldOnMain() {
-    if (!Deterministic()) {
-      const int64_t now = MonotonicMs();
-      if (now - lastMainYield < kSliceMs) return;
-      lastMainYield = now;
+    if (Deterministic()) {
+      mainSlice.EveryYield();
+      CountDownFrom(1);
+      RunRound();
+      return;
     }
-    RunRound();
+    if (mainSlice.UsedUp(MonotonicMs())) {
+      CountDownFrom(1);  // main-stack work that a thread asks for within the round counts afresh
+      RunRound();
+      mainSlice.Start(MonotonicMs());
+    }
+    CountDownFrom(mainSlice.countdown);
   }
 
   static void CallOnMain(Fiber* f, const std::function<void()>& fn) {
@@ -459,9 +488,11 @@ void Thread::Kill() {
       f->state = State::Idle;
       return;
     case State::Running:  // the thread kills itself: at its next yield
-    case State::OnMain:   // when its main-stack call returns
       f->cancel = true;
-      f->countdown = 1;
+      detail::yieldCountdown = 1;
+      return;
+    case State::OnMain:  // when its main-stack call returns
+      f->cancel = true;
       return;
     case State::Ready:
       f->cancel = true;
@@ -472,13 +503,11 @@ void Thread::Kill() {
 
 // --- free functions
 
-void Yield() {
-  if (auto* f = ThreadScheduler::current) {
-    if (--f->countdown != 0) return;  // the fast path of a loop that yields per value
+void detail::YieldCountedDown() {
+  if (auto* f = ThreadScheduler::current)
     ThreadScheduler::YieldFromThread(f);
-  } else {
+  else
     ThreadScheduler::YieldOnMain();
-  }
 }
 
 bool InCooperativeThread() { return ThreadScheduler::current != nullptr; }
@@ -496,6 +525,9 @@ bool RunPendingThreads() { return ThreadScheduler::RunRound(); }
 bool ThreadsPending() { return ThreadScheduler::AnyDue(); }
 void SetDeterministicThreads(std::optional<bool> on) {
   ThreadScheduler::deterministicOverride = on ? (*on ? 1 : 0) : -1;
+  // A count from the other mode does not carry over.
+  ThreadScheduler::mainSlice.EveryYield();
+  detail::yieldCountdown = 1;
   if (ThreadScheduler::AnyDue()) ThreadScheduler::Post();
 }
 bool DeterministicThreads() { return ThreadScheduler::Deterministic(); }

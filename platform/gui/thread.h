@@ -7,6 +7,9 @@
 // a thread runs on the main stack. A finished thread can be started again;
 // Run while an earlier start has not run yet is ignored. A window's threads are
 // ended (unwound) when the window closes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace fw {
@@ -37,8 +40,33 @@ class Thread {
   Fiber* fiber_ = nullptr;
 };
 
+namespace detail {
+// The running stack's countdown of yields: only when it runs out does a
+// yield ask the clock or the scheduler, so a loop that yields per value
+// pays a decrement per value.
+inline uint32_t yieldCountdown = 1;
+void YieldCountedDown();
+}  // namespace detail
+
 // Yield to the other cooperative threads (see above).
-void Yield();
+inline void Yield() {
+  if (--detail::yieldCountdown == 0) detail::YieldCountedDown();
+}
+
+// Items first .. last - 1, each followed by a Yield, with exactly the turns
+// those yields would give: run(a, b) does the items a .. b - 1 between two
+// turns at once, so a run holds no call per item. run itself must not yield.
+template <class Run>
+void YieldingRuns(size_t first, size_t last, Run&& run) {
+  while (first < last) {
+    const size_t end = first + std::min<size_t>(last - first, detail::yieldCountdown);
+    run(first, end);
+    detail::yieldCountdown -= static_cast<uint32_t>(end - first);
+    if (detail::yieldCountdown == 0) detail::YieldCountedDown();
+    first = end;
+  }
+}
+
 // True while code runs on a cooperative thread's stack.
 bool InCooperativeThread();
 // Runs fn on the main stack: directly there, or by switching to it from a thread.

@@ -124,14 +124,24 @@ class TextInputStream {
   virtual void Close() = 0;
 };
 
-// Text output, flushed after each call. WriteLine adds CR LF.
+// Text output, buffered: the text reaches the file when the buffer is full
+// (1 MiB), on Flush and on Close. A write error is answered by the call that
+// hits it (false), and by every later call and Close. WriteLine adds CR LF.
 class TextOutputStream {
  public:
   virtual ~TextOutputStream();
   virtual bool Write(std::string_view text) = 0;
   virtual bool WriteLine(std::string_view text) = 0;
+  // Sends the buffered text to the file now; false when any write failed.
+  virtual bool Flush() = 0;
   virtual bool WriteError() const = 0;
-  virtual bool Close() = 0;
+  virtual bool Close() = 0;  // flushes; false when any write failed
 };
+
+namespace detail {
+// For tests: the buffer of text output streams created from now on (0: the
+// default), so a test can watch a text arrive at the file in pieces.
+void SetTextOutputBufferSize(size_t bytes);
+}  // namespace detail
 
 }  // namespace fw

@@ -1,6 +1,7 @@
-// The mask engine behind Format: "-#.##", "# .#%" and masks like them.
-// Format runs for every label and value the chart draws, so the mask is
-// parsed once and remembered, and the digits come without printf.
+// The mask engine behind Format and FormatMask: "-#.##", "# .#%" and masks
+// like them. Format runs for every label and value the chart draws and the
+// text export for every cell, so the mask is parsed once and remembered, and
+// the digits come without printf.
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,7 +17,13 @@ constexpr size_t kCachedMask = 32;
 
 bool IsPlaceholder(char c) { return c == '#' || c == '0'; }
 
+}  // namespace
+
 struct MaskPlan {
+  // Only '#' slots around at most one '.', after an optional leading '-':
+  // the text is the sign, the integer digits and the fraction digits without
+  // trailing zeros, so it is written straight from the rounded integer.
+  bool plain = false;
   bool percent = false;
   bool minusFlag = false;  // a leading '-': the place of the sign
   int intSlots = 0;
@@ -25,6 +32,8 @@ struct MaskPlan {
   size_t intEnd = 0;  // the decimal point, or the end of the mask
   uint32_t keepZero = 0;  // bit j: fraction slot j is '0' (keeps a trailing zero)
 };
+
+namespace {
 
 MaskPlan Parse(std::string_view mask) {
   MaskPlan p;
@@ -49,6 +58,8 @@ MaskPlan Parse(std::string_view mask) {
   }
   if (zeroSlots > p.minIntDigits) p.minIntDigits = zeroSlots;
   if (p.decimals > kMaxDecimals) p.decimals = kMaxDecimals;
+  p.plain = mask.find_first_not_of("#.", p.minusFlag ? 1 : 0) == std::string_view::npos &&
+            mask.find('.') == mask.rfind('.');
   return p;
 }
 
@@ -73,7 +84,7 @@ constexpr char kTwoDigits[] =
     "8081828384858687888990919293949596979899";
 
 // Digits of u ending at end; answers the first one.
-char* WriteDigits(uint64_t u, char* end) {
+[[gnu::always_inline]] inline char* WriteDigits(uint64_t u, char* end) {
   while (u >= 100) {
     const size_t k = static_cast<size_t>(u % 100) * 2;
     u /= 100;
@@ -96,25 +107,33 @@ struct Rounded {
   char frac[kMaxDecimals];  // exactly `decimals` digits
 };
 
-// |v| * 10^decimals rounded to an integer as printf rounds the exact binary
-// value (ties to even), split into integer and fraction digits.
-void Round(double a, int decimals, char* intBuf, size_t cap, Rounded& r) {
+// a >= 0 times 10^decimals rounded to an integer as printf rounds the exact
+// binary value (ties to even); false when the product is too large for it.
+inline bool RoundToInteger(double a, int decimals, uint64_t& u) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double p = decimals <= 22 ? a * kPow10[decimals] : INFINITY;
-  if (p < 4e15) {
-    // Fast path: p and its rounding error (fma) are exact doubles, so the
-    // rounding of the exact value is decided without printing it. Only a
-    // fraction of exactly one half in p needs the error.
-    uint64_t u = static_cast<uint64_t>(p);  // p >= 0: truncation is floor
-    const double f = p - static_cast<double>(u);
-    if (f > 0.5) {
-      ++u;
-    } else if (f == 0.5) {
-      const double err = std::fma(a, kPow10[decimals], -p);
-      if (err > 0 || (err == 0 && (u & 1) != 0)) ++u;
-    }
+  if (!(p < 4e15)) return false;
+  // p and its rounding error (fma) are exact doubles, so the rounding of the
+  // exact value is decided without printing it. Only a fraction of exactly
+  // one half in p needs the error.
+  u = static_cast<uint64_t>(p);  // p >= 0: truncation is floor
+  const double f = p - static_cast<double>(u);
+  if (f > 0.5) {
+    ++u;
+  } else if (f == 0.5) {
+    const double err = std::fma(a, kPow10[decimals], -p);
+    if (err > 0 || (err == 0 && (u & 1) != 0)) ++u;
+  }
+  return true;
+}
+
+// |v| * 10^decimals rounded as printf rounds, split into integer and
+// fraction digits.
+void Round(double a, int decimals, char* intBuf, size_t cap, Rounded& r) {
+  uint64_t u;
+  if (RoundToInteger(a, decimals, u)) {
     for (int j = decimals; j-- > 0;) {
       r.frac[j] = static_cast<char>('0' + u % 10);
       u /= 10;
@@ -130,17 +149,64 @@ void Round(double a, int decimals, char* intBuf, size_t cap, Rounded& r) {
   if (dot) std::memcpy(r.frac, dot + 1, static_cast<size_t>(decimals));
 }
 
-}  // namespace
+constexpr uint64_t kPow10Int[] = {1,          10,          100,          1000,          10000,
+                                  100000,     1000000,     10000000,     100000000,     1000000000,
+                                  10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                                  1000000000000000};
+constexpr int kPlainMaxDecimals = 15;
 
-String Format(double v, std::string_view mask) {
-  if (mask.empty()) return Str(v);
-  MaskPlan scratch;
-  const MaskPlan& plan = PlanFor(mask, scratch);
+// A plain mask: sign, integer digits, then the fraction digits that are not
+// trailing zeros, from |v| * 10^decimals rounded. The common counts of
+// decimals get their own copy, so the divisions are by constants.
+template <int kDecimals>
+[[gnu::always_inline]] inline void AppendPlainDigits(bool negative, uint64_t u, int decimals, String& out) {
+  const int d = kDecimals >= 0 ? kDecimals : decimals;
+  const uint64_t scale = kPow10Int[d];
+  uint64_t frac = u % scale;
+  int kept = d;
+  while (kept > 0 && frac % 10 == 0) {
+    frac /= 10;
+    --kept;
+  }
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* first = end;
+  for (int j = 0; j < kept; ++j) {
+    *--first = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  if (kept > 0) *--first = '.';
+  first = WriteDigits(u / scale, first);
+  if (negative && u != 0) *--first = '-';  // no "-0"
+  out.append(first, static_cast<size_t>(end - first));
+}
+
+// False when the value is too large for the integer path.
+bool AppendPlain(double v, int decimals, String& out) {
+  uint64_t u;
+  if (decimals > kPlainMaxDecimals || !RoundToInteger(std::fabs(v), decimals, u)) return false;
+  switch (decimals) {
+    case 0: AppendPlainDigits<0>(v < 0, u, 0, out); break;
+    case 1: AppendPlainDigits<1>(v < 0, u, 1, out); break;
+    case 2: AppendPlainDigits<2>(v < 0, u, 2, out); break;
+    default: AppendPlainDigits<-1>(v < 0, u, decimals, out); break;
+  }
+  return true;
+}
+
+inline void AppendFormatted(double v, std::string_view mask, const MaskPlan& plan, String& out) {
   if (std::isnan(v) && plan.percent) v = 1.0;  // progress of nothing to do: done
-  if (!std::isfinite(v)) return Str(v);
+  if (!std::isfinite(v)) {
+    out += Str(v);
+    return;
+  }
+  if (plan.plain && AppendPlain(v, plan.decimals, out)) return;
   double a = std::fabs(v);
   if (plan.percent) a *= 100.0;
-  if (!std::isfinite(a)) return Str(v < 0 ? -a : a);
+  if (!std::isfinite(a)) {
+    out += Str(v < 0 ? -a : a);
+    return;
+  }
 
   const int decimals = plan.decimals;
   char intBuf[400];
@@ -203,7 +269,34 @@ String Format(double v, std::string_view mask) {
   }
   if (plan.intSlots == 0 && plan.intEnd == mask.size())
     for (size_t k = 0; k < intLen; ++k) *o++ = intDigits[k];
-  return String(base, static_cast<size_t>(o - base));
+  out.append(base, static_cast<size_t>(o - base));
+}
+
+}  // namespace
+
+String Format(double v, std::string_view mask) {
+  if (mask.empty()) return Str(v);
+  MaskPlan scratch;
+  String text;
+  AppendFormatted(v, mask, PlanFor(mask, scratch), text);
+  return text;
+}
+
+FormatMask::FormatMask(std::string_view mask) : mask_(mask) {
+  if (!mask_.empty()) plan_ = std::make_unique<MaskPlan>(Parse(mask_));
+}
+FormatMask::~FormatMask() = default;
+
+void FormatMask::AppendTo(double v, String& out) const {
+  // The export's way: "-#.##" and the like, for values that fit.
+  if (plan_ && plan_->plain && plan_->decimals == 2 && std::isfinite(v)) {
+    uint64_t u;
+    if (RoundToInteger(std::fabs(v), 2, u)) return AppendPlainDigits<2>(v < 0, u, 2, out);
+  }
+  if (plan_)
+    AppendFormatted(v, mask_, *plan_, out);
+  else
+    out += Str(v);
 }
 
 }  // namespace fw

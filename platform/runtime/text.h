@@ -3,6 +3,7 @@
 // std::string; positions count code points from 1; an invalid byte counts as
 // one character.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,23 @@ bool IsNumeric(std::string_view s);
 // negatives only, a blank prints nothing, other characters print as they
 // stand. "-#.##": 1.5 -> "1.5"; "# .#%": 0.453 -> "45.3%", 1 -> "100%".
 String Format(double v, std::string_view mask);
+
+// One mask for many values, as the text export formats every cell with
+// "-#.##": AppendTo appends exactly Format(v, mask), without parsing the mask
+// again or allocating.
+struct MaskPlan;
+class FormatMask {
+ public:
+  explicit FormatMask(std::string_view mask);
+  ~FormatMask();
+  FormatMask(const FormatMask&) = delete;
+  FormatMask& operator=(const FormatMask&) = delete;
+  void AppendTo(double v, String& out) const;
+
+ private:
+  String mask_;
+  std::unique_ptr<const MaskPlan> plan_;  // none for the empty mask
+};
 
 // Text for display: valid UTF-8 unchanged, an invalid byte taken as Latin-1.
 String DecodeForDisplay(std::string_view bytes);

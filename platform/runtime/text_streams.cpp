@@ -1,6 +1,7 @@
-// Line-oriented text input and unbuffered text output over POSIX files.
+// Line-oriented text input and buffered text output over POSIX files.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,8 @@ namespace fw {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+// A long export goes out in pieces of this size, not one system call a line.
+constexpr size_t kTextOutputBuffer = 1024 * 1024;
 
 class FileTextInputStream final : public TextInputStream {
  public:
@@ -96,25 +99,42 @@ class FileTextInputStream final : public TextInputStream {
   bool skipLf_ = false;
 };
 
+// Collects the text and writes it in large pieces: when the buffer is full,
+// on Flush and on Close. A line that must be on disk at once is flushed by
+// its caller.
 class FileTextOutputStream final : public TextOutputStream {
  public:
-  explicit FileTextOutputStream(int fd) : fd_(fd) {}
+  FileTextOutputStream(int fd, size_t capacity)
+      : fd_(fd), capacity_(std::max<size_t>(capacity, 2)), buf_(new char[capacity_]) {}
   ~FileTextOutputStream() override { Close(); }
 
-  bool Write(std::string_view text) override { return Put(text.data(), text.size()); }
+  bool Write(std::string_view text) override { return Put(text); }
 
   bool WriteLine(std::string_view text) override {
-    std::string line;
-    line.reserve(text.size() + 2);
-    line.append(text);
-    line.append("\r\n");
-    return Put(line.data(), line.size());
+    // Most lines fit as they are: text and line end in one copy.
+    if (fd_ >= 0 && !error_ && used_ + text.size() + 2 <= capacity_) {
+      std::memcpy(buf_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      buf_[used_++] = '\r';
+      buf_[used_++] = '\n';
+      return true;
+    }
+    return Put(text) && Put("\r\n");
+  }
+
+  bool Flush() override {
+    if (fd_ < 0) error_ = true;
+    if (error_) return false;
+    if (used_ > 0 && !detail::WriteAll(fd_, buf_.get(), used_)) error_ = true;
+    used_ = 0;
+    return !error_;
   }
 
   bool WriteError() const override { return error_; }
 
   bool Close() override {
     if (fd_ >= 0) {
+      Flush();
       if (::close(fd_) != 0) error_ = true;
       fd_ = -1;
     }
@@ -122,17 +142,31 @@ class FileTextOutputStream final : public TextOutputStream {
   }
 
  private:
-  bool Put(const char* data, size_t n) {
-    if (fd_ < 0 || !detail::WriteAll(fd_, data, n)) {
+  // After a failed write nothing more is taken: what follows would not join
+  // up with what reached the file.
+  bool Put(std::string_view text) {
+    if (fd_ < 0 || error_) {
       error_ = true;
       return false;
     }
+    if (used_ + text.size() > capacity_ && !Flush()) return false;
+    if (text.size() >= capacity_) {
+      if (!detail::WriteAll(fd_, text.data(), text.size())) error_ = true;
+      return !error_;
+    }
+    std::memcpy(buf_.get() + used_, text.data(), text.size());
+    used_ += text.size();
     return true;
   }
 
   int fd_;
+  size_t capacity_;
+  std::unique_ptr<char[]> buf_;
+  size_t used_ = 0;
   bool error_ = false;
 };
+
+size_t textOutputBuffer = 0;  // 0: kTextOutputBuffer
 
 }  // namespace
 
@@ -141,7 +175,9 @@ std::unique_ptr<TextInputStream> detail::MakeTextInputStream(int fd) {
 }
 
 std::unique_ptr<TextOutputStream> detail::MakeTextOutputStream(int fd) {
-  return std::make_unique<FileTextOutputStream>(fd);
+  return std::make_unique<FileTextOutputStream>(fd, textOutputBuffer ? textOutputBuffer : kTextOutputBuffer);
 }
+
+void detail::SetTextOutputBufferSize(size_t bytes) { textOutputBuffer = bytes; }
 
 }  // namespace fw

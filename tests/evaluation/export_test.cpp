@@ -9,6 +9,8 @@
 
 #include "eval_support.h"
 #include "evaluation/KonvInText.h"
+#include "platform/gui/internal/core.h"
+#include "platform/gui/thread_internal.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
@@ -98,6 +100,15 @@ class ExportTest : public EvalTest {
       }
     return n;
   }
+};
+
+// The text stream writes in large pieces; with a small buffer a test sees the
+// text reach the file while the export still runs.
+struct SmallTextBuffer {
+  SmallTextBuffer() { fw::detail::SetTextOutputBufferSize(64); }
+  ~SmallTextBuffer() { fw::detail::SetTextOutputBufferSize(0); }
+  SmallTextBuffer(const SmallTextBuffer&) = delete;
+  SmallTextBuffer& operator=(const SmallTextBuffer&) = delete;
 };
 
 // Series of n values that tell series and index apart.
@@ -236,6 +247,37 @@ TEST_F(ExportTest, RunsBesideTheChartRefresh) {
   EXPECT_TRUE(Reachable(w.PbText));
 }
 
+// As in production, the export works in time slices of a few milliseconds
+// and hands the turn back between them: each turn here lets 200 ms of the
+// window's time pass, and the chart refresh (every 500 ms) keeps its cycle
+// beside the export, which still writes exactly its text.
+TEST_F(ExportTest, TheChartKeepsItsRefreshCycleWhileALongExportRunsInTimeSlices) {
+  const ExportTable series = {Values(1, 1200000), Values(2, 1200000)};
+  WriteMessfile(PathIn("gross.vek"), RunHeader(), series);
+  W& w = LoadFile("gross.vek");
+  int refreshes = 0;
+  const std::function<void()> refresh = w.Timer1->Action;
+  w.Timer1->Action = [&] {
+    ++refreshes;
+    refresh();
+  };
+  PressText(w, "gross.txt");  // the thread has started and asked for its file
+  ASSERT_TRUE(Running(w));
+  fw::detail::SetDeterministicThreads(false);
+  int turns = 0;
+  while (Running(w) && turns < 100000) {
+    fw::detail::AdvanceVirtualTime(200, nullptr);  // timers only
+    fw::detail::RunPendingThreads();  // one slice of the export
+    ++turns;
+  }
+  fw::detail::SetDeterministicThreads(std::nullopt);
+  EXPECT_FALSE(Running(w));
+  EXPECT_GE(refreshes, 2);  // the export took several slices, not one
+  EXPECT_EQ(refreshes, turns * 200 / 500);  // none was held up
+  EXPECT_EQ(ReadFile("gross.txt"), ExportText(series));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
 TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
   // The first series is read before the close, the second would be after it.
   WriteMessfile(PathIn("lang.vek"), RunHeader(), {Values(1, 100), Values(2, 100)});
@@ -259,8 +301,10 @@ TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
   const ExportTable series = {Values(1, 400)};
   WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
   W& w = LoadFile("lang.vek");
+  const SmallTextBuffer small;
   PressText(w, "lang.txt");
   for (int i = 0; i < 100000 && ReadFile("lang.txt").empty(); ++i) Pump();
+  ASSERT_TRUE(Running(w));
   Click(w.PuBeenden);  // all values are read by now
   // A file loaded meanwhile keeps "Text" until the running export ends.
   WriteMessfile(PathIn("kurz.vek"), RunHeader(), {{1, 2}});
@@ -279,6 +323,7 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndRemovesItsFile) {
   const ExportTable series = {Values(1, 600), Values(2, 600)};
   WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
   W& w = LoadFile("lang.vek");
+  const SmallTextBuffer small;
   PressText(w, "lang.txt");
   for (int i = 0; i < 100000 && ReadFile("lang.txt").size() < 200; ++i) Pump();
   ASSERT_TRUE(Running(w));

@@ -1,6 +1,8 @@
 // Series statistics, duration text and the pure load steps, as tables.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,50 @@ TEST(Reihenstatistik, Table) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(evaluation::Berechne(c.v.data(), static_cast<int32_t>(c.v.size())), c.want);
+  }
+}
+
+// Runs of values give what value after value gives, wherever the runs end
+// (the load hands over runs between two turns of the scheduler), with new
+// extremes early or late, NaN, infinities, signed zeros and long flat
+// stretches.
+TEST(Reihenstatistik, RunsMatchValueByValue) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  uint64_t seed = 7;
+  auto next = [&seed] { seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; return seed >> 33; };
+  std::vector<std::vector<float>> series;
+  for (size_t n : {1u, 2u, 5u, 1023u, 1024u, 1025u, 5000u}) {
+    std::vector<float> wave, rising, falling, noisy, flat(n, -0.0f);
+    for (size_t i = 0; i < n; ++i) {
+      wave.push_back(static_cast<float>(std::sin(static_cast<double>(i) * 0.01) * 100));
+      rising.push_back(static_cast<float>(i) * 0.5f);
+      falling.push_back(-static_cast<float>(i));
+      noisy.push_back(static_cast<float>(next() % 20001) / 100.0f - 100.0f);
+    }
+    for (auto* v : {&wave, &rising, &falling, &noisy, &flat}) series.push_back(*v);
+    if (n > 4) {
+      std::vector<float> special = noisy;
+      special[n / 2] = nan;
+      special[n / 3] = inf;
+      special[n - 2] = -inf;
+      special[n - 1] = 1e30f;  // the last value takes part in the last step only
+      series.push_back(special);
+      flat[n - 3] = 0.0f;
+      flat[n - 4] = 2.0f;
+      series.push_back(flat);
+    }
+  }
+  for (const auto& v : series) {
+    evaluation::ReihenRechner one;
+    for (float x : v) one.Add(x);
+    evaluation::ReihenRechner runs;
+    for (size_t at = 0; at < v.size();) {
+      const size_t take = std::min(v.size() - at, 1 + next() % 1500);
+      runs.Add(v.data() + at, take);
+      at += take;
+    }
+    EXPECT_EQ(runs.Result(), one.Result()) << v.size() << " values";
+    EXPECT_EQ(evaluation::Berechne(v.data(), static_cast<int32_t>(v.size())), one.Result());
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/runtime/text.h"
 
@@ -112,5 +113,43 @@ TEST(Numbers, FormatRoundsLikePrintf) {
     while (want.back() == '0') want.pop_back();
     if (want.back() == '.') want.pop_back();
     ASSERT_EQ(Format(v, "-#.##"), want) << v;
+  }
+}
+
+// Masks of '#' slots only take a shorter way from the rounded integer; a
+// '0' integer slot that changes nothing sends the same value the long way,
+// so the two must agree byte for byte. FormatMask appends the same text.
+TEST(Numbers, PlainMasksMatchTheGeneralEngine) {
+  struct Pair { const char* plain; const char* general; } pairs[] = {
+      {"-#.##", "-0.##"}, {"#.##", "0.##"}, {"##.###", "#0.###"}, {"-#", "-0"}, {"#.", "0."}, {"-.#", "-0.#"},
+  };
+  std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 1e-300, -1e-300, 4e13, -4e13, 3.999999999e13,
+                                1e15, 1e20, -1e300, 16777216.0, 2.675, -2.675, 0.125, 99.995, -99.995,
+                                kNaN, kInf, -kInf};
+  uint64_t seed = 99;
+  auto next = [&seed] { seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; return seed >> 11; };
+  for (int i = 0; i < 100000; ++i) {
+    const double scale = std::pow(10.0, static_cast<double>(next() % 20) - 6);
+    double v = static_cast<double>(next() % 2000000) / 1000.0 * scale * (next() % 2 ? 1 : -1);
+    if (i % 2 == 0) v = static_cast<float>(v);  // the export's values are Singles
+    values.push_back(v);
+  }
+  for (const Pair& p : pairs) {
+    const FormatMask mask(p.plain);
+    for (double v : values) {
+      const std::string want = Format(v, p.general);
+      ASSERT_EQ(Format(v, p.plain), want) << v << " " << p.plain;
+      std::string appended = "x;";
+      mask.AppendTo(v, appended);
+      ASSERT_EQ(appended, "x;" + want) << v << " " << p.plain;
+    }
+  }
+  for (const char* m : {"# .#%", "0.00", "#x", ""}) {
+    const FormatMask mask(m);
+    for (double v : {0.453, -2.25, 1e20, 7.0, kNaN}) {
+      std::string appended;
+      mask.AppendTo(v, appended);
+      EXPECT_EQ(appended, Format(v, m)) << v << " " << m;
+    }
   }
 }

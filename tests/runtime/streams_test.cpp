@@ -218,9 +218,21 @@ TEST_F(Streams, FullDiskReported) {
 
   auto t = FolderItem("/dev/full").AppendToTextFile();
   ASSERT_NE(t, nullptr);
-  EXPECT_FALSE(t->WriteLine("x"));
+  EXPECT_TRUE(t->WriteLine("x"));  // still buffered
+  EXPECT_FALSE(t->Flush());
   EXPECT_TRUE(t->WriteError());
+  EXPECT_FALSE(t->WriteLine("y"));  // nothing is taken after a failed write
   EXPECT_FALSE(t->Close());
+
+  // The call that fills the buffer meets the error.
+  auto longText = FolderItem("/dev/full").AppendToTextFile();
+  const std::string line(100, 'x');
+  int calls = 0;
+  while (calls < 100000 && longText->WriteLine(line)) ++calls;
+  EXPECT_GT(calls, 1000);
+  EXPECT_LT(calls, 100000);
+  EXPECT_TRUE(longText->WriteError());
+  EXPECT_FALSE(longText->Close());
 }
 
 TEST_F(Streams, ReadLineEnds) {
@@ -276,11 +288,13 @@ TEST_F(Streams, LiveEndOfFileFollowsAppends) {
   EXPECT_TRUE(in->EndOfFile());
   auto out = FolderItem(p).AppendToTextFile();
   ASSERT_TRUE(out->Write("\ntwo"));  // the LF completes the earlier CR LF
+  ASSERT_TRUE(out->Flush());
   EXPECT_FALSE(in->EndOfFile());
   EXPECT_EQ(in->ReadLine(), "two");
   EXPECT_TRUE(in->EndOfFile());
   ASSERT_TRUE(out->WriteLine(""));
   ASSERT_TRUE(out->WriteLine("three"));
+  ASSERT_TRUE(out->Flush());
   EXPECT_FALSE(in->EndOfFile());
   EXPECT_EQ(in->ReadLine(), "");  // the rest of "two"'s line
   EXPECT_EQ(in->ReadLine(), "three");
@@ -295,7 +309,9 @@ TEST_F(Streams, TextOutput) {
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->Write("a;"));
   EXPECT_TRUE(out->WriteLine("b"));
-  EXPECT_EQ(FileBytes(f.AbsolutePath()), "a;b\r\n");  // already with the OS
+  EXPECT_EQ(FileBytes(f.AbsolutePath()), "");  // buffered
+  EXPECT_TRUE(out->Flush());
+  EXPECT_EQ(FileBytes(f.AbsolutePath()), "a;b\r\n");  // with the OS now
   EXPECT_TRUE(out->WriteLine(""));
   EXPECT_TRUE(out->Close());
   EXPECT_FALSE(out->Write("x"));  // closed
@@ -305,4 +321,29 @@ TEST_F(Streams, TextOutput) {
   EXPECT_TRUE(app->WriteLine("c"));
   app->Close();
   EXPECT_EQ(FileBytes(f.AbsolutePath()), "a;b\r\n\r\nc\r\n");
+}
+
+// A text larger than the buffer reaches the file in pieces, whole and in
+// order, also pieces longer than the buffer itself.
+TEST_F(Streams, TextOutputInPieces) {
+  detail::SetTextOutputBufferSize(16);
+  FolderItem f(Path("pieces.txt"));
+  auto out = f.CreateTextFile();
+  detail::SetTextOutputBufferSize(0);
+  ASSERT_NE(out, nullptr);
+  std::string want;
+  size_t seenGrowing = 0;
+  for (int i = 0; i < 50; ++i) {
+    const std::string line = std::string(static_cast<size_t>(i % 23), 'a' + static_cast<char>(i % 26)) + ";";
+    ASSERT_TRUE(i % 5 == 0 ? out->Write(line) : out->WriteLine(line));
+    want += line;
+    if (i % 5 != 0) want += "\r\n";
+    const std::string now = FileBytes(f.AbsolutePath());
+    ASSERT_EQ(now, want.substr(0, now.size()));
+    EXPECT_GE(now.size() + 16, want.size());  // at most a buffer behind
+    if (now.size() > seenGrowing) seenGrowing = now.size();
+  }
+  EXPECT_GT(seenGrowing, 0u);
+  EXPECT_TRUE(out->Close());
+  EXPECT_EQ(FileBytes(f.AbsolutePath()), want);
 }

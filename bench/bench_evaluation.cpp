@@ -1,0 +1,275 @@
+// The evaluation's bulk work through its window, beside the peers a user
+// would pick, on the same file in the same run:
+// - "Text" export (the real thread, production time slices, the chart
+//   refresh running) against numpy.savetxt(fmt="%.2f") and a plain C++ loop
+//   that formats with std::to_chars into a 1 MiB buffer;
+// - load + series statistics ("Öffnen") against numpy in-process reading the
+//   file and taking count, min/argmin, max/argmax and the largest step.
+// The values: VEK_BENCH_EVAL_VALUES (default 400000 for the short CI run;
+// 16777200, the largest file the format holds, by hand), as one series and
+// as four. Counters: seconds of each, the ratios, peak memory in MB.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "acquisition/Messfile.h"
+#include "bench/peers.h"
+#include "evaluation/ZEM2_Auswerten.h"
+#include "platform/fw.h"
+#include "shell/globals/Module1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// The data of this run, gone when the program ends.
+struct RunFolder {
+  std::string path;
+  RunFolder() : path((std::filesystem::temp_directory_path() / ("vek_bench_eval_" + std::to_string(getpid()))).string()) {
+    std::filesystem::create_directories(path);
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::string& Folder() {
+  static const RunFolder folder;
+  return folder.path;
+}
+
+int64_t ValueCount() { return bench::SizeFromEnv("VEK_BENCH_EVAL_VALUES", 400000); }
+
+// A measurement file of `series` series sharing `total` values: meter-like
+// values with two decimals, both signs and every size up to thousands.
+std::string MeasurementFile(int series) {
+  const int64_t total = ValueCount() / series * series;
+  const std::string path = Folder() + "/reihen" + std::to_string(series) + "_" + std::to_string(total) + ".vek";
+  if (std::filesystem::exists(path)) return path;
+  auto s = fw::FolderItem(path).CreateBinaryFile("any");
+  acquisition::MessfileWriter w(*s);
+  w.Start();
+  std::vector<int32_t> entries;
+  std::vector<float> values(static_cast<size_t>(total / series));
+  for (int i = 0; i < series; ++i) {
+    entries.push_back(static_cast<int32_t>(i == 0 ? acquisition::kValueAreaStart : w.DataEnd() - 4));
+    for (size_t k = 0; k < values.size(); ++k) {
+      const double x = static_cast<double>(k + static_cast<size_t>(i) * 7919);
+      values[k] = static_cast<float>(std::round((std::sin(x * 1e-4) * 4000.0 + std::fmod(x * 0.37, 50.0)) * 100) / 100);
+    }
+    w.Append(values);
+  }
+  w.Finish(acquisition::HeaderText("01-03-24", "10:00:00", "01-03-24", "12:00:00", "nT"), entries);
+  s->Close();
+  return path;
+}
+
+// Answers the window's dialogs: the file to open, the text file to save.
+class BenchDialogs final : public fw::DialogProvider {
+ public:
+  std::string open, save;
+  std::vector<std::string> messages;
+  void MessageBox(const std::string& text) override { messages.push_back(text); }
+  std::optional<fw::FolderItem> OpenFile(const std::string&) override { return fw::FolderItem(open); }
+  std::optional<fw::FolderItem> SaveFile(const std::string&, const std::string&) override {
+    return fw::FolderItem(save);
+  }
+};
+
+// The evaluation window as a user has it, with its dialogs answered.
+struct EvaluationWindow {
+  BenchDialogs* dialogs;
+  std::unique_ptr<fw::DialogProvider> previous;
+  ZEM2_Auswerten* w;
+
+  EvaluationWindow() {
+    setenv("VEKPLOT_DIR", Folder().c_str(), 1);
+    setenv("VEKPLOT_SERIAL_PORTS", "", 1);
+    Module1::InitializeGlobals();
+    Module1::InitComArrays();
+    auto d = std::make_unique<BenchDialogs>();
+    dialogs = d.get();
+    previous = fw::SetDialogProvider(std::move(d));
+    w = &ZEM2_Auswerten::Get();
+  }
+  ~EvaluationWindow() {
+    if (fw::OpenInstance<ZEM2_Auswerten>() == w) w->Close();
+    fw::SetDialogProvider(std::move(previous));
+  }
+  bool Load(const std::string& path) {
+    dialogs->open = path;
+    w->PuLaden_Action();
+    return w->FileMod;
+  }
+  void Unload() { w->PuBeenden_Action(); }
+  // Presses "Text" and runs the event loop until the export has ended.
+  void Export(const std::string& path) {
+    dialogs->save = path;
+    w->PbText_Action();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!w->TextExport || !w->TextExport->IsRunning()) loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+  }
+};
+
+// The hand-written peer: the values read at once, each line formatted with
+// std::to_chars into a 1 MiB buffer that goes out with write() when full.
+double ToCharsLoop(const std::string& vek, int series, const std::string& out) {
+  const auto start = Clock::now();
+  const int fd = ::open(vek.c_str(), O_RDONLY);
+  const int64_t total = ValueCount() / series * series;
+  std::vector<float> values(static_cast<size_t>(total));
+  if (fd < 0 || ::pread(fd, values.data(), values.size() * 4, 64) != static_cast<ssize_t>(values.size() * 4)) return -1;
+  ::close(fd);
+  const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> buf(1 << 20);
+  size_t used = 0;
+  const size_t n = values.size() / static_cast<size_t>(series);
+  for (size_t r = 0; r < n; ++r) {
+    if (buf.size() - used < 64 * static_cast<size_t>(series)) {
+      if (::write(o, buf.data(), used) != static_cast<ssize_t>(used)) return -1;
+      used = 0;
+    }
+    char* p = buf.data() + used;
+    for (int j = 0; j < series; ++j) {
+      p = std::to_chars(p, p + 48, values[static_cast<size_t>(j) * n + r], std::chars_format::fixed, 2).ptr;
+      *p++ = ';';
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    used = static_cast<size_t>(p - buf.data());
+  }
+  if (::write(o, buf.data(), used) != static_cast<ssize_t>(used)) return -1;
+  ::close(o);
+  return Seconds(start);
+}
+
+constexpr const char* kSavetxt = R"(
+import sys, time, resource, numpy as np
+path, out, series = sys.argv[1], sys.argv[2], int(sys.argv[3])
+raw = np.fromfile(path, dtype='<f4')
+end = int(raw[0]) // 4
+table = raw[16:end].reshape(series, -1).T
+t = time.perf_counter()
+np.savetxt(out, table, fmt='%.2f', delimiter=';', newline=';\r\n')
+t = time.perf_counter() - t
+print('seconds=%f rss_kb=%d' % (t, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss))
+)";
+
+constexpr const char* kStatistics = R"(
+import sys, time, resource, numpy as np
+t = time.perf_counter()
+raw = np.fromfile(sys.argv[1], dtype='<f4')
+end = int(raw[0]) // 4
+n = int(raw[end])
+entries = raw[end + 1:end + 1 + n].astype(np.int64) // 4
+result = []
+for k in range(n):
+    first = 16 if k == 0 else entries[k] + 1
+    last = entries[k + 1] if k < n - 1 else end - 1
+    v = raw[first:last + 1]
+    head = v[:-1]
+    steps = np.abs(np.diff(v))
+    result.append((len(v), head.min(), head.argmin(), head.max(), head.argmax(), steps.max(), steps.argmax() + 1))
+t = time.perf_counter() - t
+print('seconds=%f rss_kb=%d' % (t, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss))
+)";
+
+// The script goes through the environment, so no quoting can break it.
+bench::PeerOutput NumpyScript(const char* script, const std::string& args) {
+  setenv("VEK_PEER", script, 1);
+  bench::PeerOutput out = bench::RunPeer(bench::NumpyPython() + " -c \"$VEK_PEER\" " + args + " 2>/dev/null");
+  unsetenv("VEK_PEER");
+  return out;
+}
+
+// numpy's time, its ratio to ours and its peak memory.
+void NumpyCounters(benchmark::State& state, const bench::PeerOutput& numpy, double ours) {
+  const double seconds = numpy.Field("seconds");
+  if (seconds <= 0) {
+    state.SetLabel("numpy missing: scripts/setup.sh installs python3-numpy");
+    return;
+  }
+  state.counters["numpy_s"] = seconds;
+  state.counters["numpy_over_vekplot"] = seconds / ours;
+  state.counters["numpy_rss_mb"] = numpy.Field("rss_kb") / 1024.0;
+}
+
+void BM_TextExport(benchmark::State& state) {
+  const int series = static_cast<int>(state.range(0));
+  const std::string vek = MeasurementFile(series);
+  const std::string text = Folder() + "/export.txt";
+  EvaluationWindow ew;
+  if (!ew.Load(vek)) return state.SkipWithError("the file did not load");
+  double best = 1e30;
+  bench::ResetPeakRss();
+  const double before = bench::RssMb();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    ew.Export(text);
+    best = std::min(best, Seconds(start));
+  }
+  const double peak = bench::PeakRssMb();
+  if (!ew.dialogs->messages.empty()) return state.SkipWithError(ew.dialogs->messages.back().c_str());
+  ew.Unload();
+
+  double loop = 1e30;
+  for (int i = 0; i < 3; ++i) loop = std::min(loop, ToCharsLoop(vek, series, Folder() + "/tochars.txt"));
+  const bench::PeerOutput numpy =
+      NumpyScript(kSavetxt, vek + " " + Folder() + "/numpy.txt " + std::to_string(series));
+  state.counters["values"] = static_cast<double>(ValueCount() / series * series);
+  state.counters["vekplot_s"] = best;
+  state.counters["tochars_s"] = loop;
+  state.counters["vs_tochars"] = best / loop;  // target: at most 1.5
+  state.counters["peak_rss_mb"] = peak;
+  state.counters["rss_before_mb"] = before;
+  NumpyCounters(state, numpy, best);  // target: numpy_over_vekplot at least 25
+  std::filesystem::remove(text);
+  std::filesystem::remove(Folder() + "/tochars.txt");
+  std::filesystem::remove(Folder() + "/numpy.txt");
+}
+BENCHMARK(BM_TextExport)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadAndStatistics(benchmark::State& state) {
+  const std::string vek = MeasurementFile(static_cast<int>(state.range(0)));
+  EvaluationWindow ew;
+  double best = 1e30;
+  bench::ResetPeakRss();
+  const double before = bench::RssMb();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const bool loaded = ew.Load(vek);
+    best = std::min(best, Seconds(start));
+    if (!loaded) return state.SkipWithError("the file did not load");
+    state.PauseTiming();
+    ew.Unload();
+    state.ResumeTiming();
+  }
+  const double peak = bench::PeakRssMb();
+  const bench::PeerOutput numpy = NumpyScript(kStatistics, vek);
+  state.counters["values"] = static_cast<double>(ValueCount());
+  state.counters["vekplot_s"] = best;
+  state.counters["peak_rss_mb"] = peak;
+  state.counters["rss_before_mb"] = before;
+  NumpyCounters(state, numpy, best);  // target: numpy_over_vekplot at least 2
+}
+BENCHMARK(BM_LoadAndStatistics)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

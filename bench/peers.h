@@ -1,0 +1,68 @@
+#pragma once
+// What the benchmarks that compare with another program share: running the
+// peer as a child and reading the figures it prints, and the peak memory of
+// this process over one piece of work.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+// A size for the data from the environment, the default when unset (the
+// short CI run uses the defaults; full sizes are given by hand).
+inline long long SizeFromEnv(const char* name, long long fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  const long long v = std::atoll(text);
+  return v > 0 ? v : fallback;
+}
+
+// The Python that has the distribution's numpy (scripts/setup.sh installs
+// python3-numpy), run without the machine's OpenBLAS tuning variables so the
+// peer runs as a user's plain numpy would.
+inline std::string NumpyPython() {
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  return std::string("env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE ") + python;
+}
+
+// What a peer printed as "name=value" words; -1 when it printed none.
+struct PeerOutput {
+  std::string text;
+  double Field(const std::string& name) const {
+    const size_t at = text.find(name + "=");
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + name.size() + 1);
+  }
+};
+
+// Runs a shell command and answers its standard output.
+inline PeerOutput RunPeer(const std::string& command) {
+  PeerOutput out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.text.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// The peak resident memory of this process since the last reset, in MB.
+// Resetting needs Linux 4.0 or later; without it the figure is the peak
+// since the process started.
+inline void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// A "Vm...:" figure of /proc/self/status in MB.
+inline double StatusMb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + field.size()) / 1024.0;
+  return -1.0;
+}
+inline double PeakRssMb() { return StatusMb("VmHWM:"); }
+// What the process holds before the work (the program and Qt among it).
+inline double RssMb() { return StatusMb("VmRSS:"); }
+
+}  // namespace bench
