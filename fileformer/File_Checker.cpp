@@ -145,8 +145,11 @@ void File_Checker::Event_Close() {
   }
 }
 
-// The main window was hidden while the File Former was in front.
-void File_Checker::openTextBtn_Close() { Hauptfenster::Get().Show(); }
+// The main window was hidden while the File Former was in front. One that
+// has gone (the program is ending) is not opened anew.
+void File_Checker::openTextBtn_Close() {
+  if (Hauptfenster* main = fw::OpenInstance<Hauptfenster>()) main->Show();
+}
 
 // Any key is taken; the readers convert the text with Val.
 bool File_Checker::S_Anzahl_KeyDown(const std::string&) { return false; }

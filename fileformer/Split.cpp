@@ -6,6 +6,7 @@
 #include "fileformer/CompactFile.h"
 #include "fileformer/File_Checker.h"
 #include "fileformer/TextScan.h"
+#include "fileformer/Transform.h"
 
 namespace fileformer {
 
@@ -14,6 +15,20 @@ const char kCrLf[] = "\r\n";
 }
 
 int32_t FieldCount(std::string_view text) { return std::min(fw::CInt(fw::Val(text)), kMaxFieldCount); }
+
+bool FieldCountAccepted(std::string_view text) {
+  const int32_t n = fw::CInt(fw::Val(text));
+  return n >= 1 && n <= kMaxFieldCount;
+}
+
+void ReadChoices(SplitSettings& set, int32_t filterColumn, const std::string& filterText, int32_t saveColumn,
+                 const std::string& saveText) {
+  set.NoFilter = filterText == "Kein" || filterColumn < 0;
+  set.FilterColumn = filterColumn;
+  set.FilterValue = fw::Trim(filterText);
+  set.SaveColumn = saveColumn;
+  set.AllColumns = saveText == "Alle(Office-Text)";
+}
 
 int32_t RecordEnd(TextScan& line, int32_t p, const std::string& start, const std::string& stop) {
   int32_t e = 0;
@@ -33,59 +48,96 @@ int32_t NextRecordStart(TextScan& line, int32_t e, const std::string& start, con
   return line.InStr(e, marker);
 }
 
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+using fw::TrimView;
+
+// Bytes of the first character of s (a marker: never empty when asked).
+size_t FirstCharBytes(std::string_view s) { return s.empty() ? 0 : fw::Left(s, 1).size(); }
+
+}  // namespace
+
 std::string SplitLine(std::string_view s, const SplitSettings& set, SplitTarget& target) {
-  TextScan line(s);
-  const int32_t len = line.Len();
-  if (len == 0) return std::string();
+  std::string r;
+  SplitLineInto(s, set, target, r);
+  return r;
+}
+
+// Byte offsets throughout: the markers and the separator are whole
+// characters, so a byte search finds them where a search by characters does.
+void SplitLineInto(std::string_view s, const SplitSettings& set, SplitTarget& target, std::string& r) {
+  const size_t len = s.size();
+  if (len == 0) return;
   const bool hasStart = !set.Start.empty(), hasStop = !set.Stop.empty(), hasSep = !set.Separator.empty();
   const int32_t n = set.Columns;
-  // Slots 0 .. n, shared by the records of this line; none for a negative count.
-  std::vector<std::string> slots(static_cast<size_t>(std::max(n + 1, 0)));
-  auto slot = [&slots](int32_t k) -> const std::string& {
-    static const std::string kEmpty;
-    return k >= 0 && k < static_cast<int32_t>(slots.size()) ? slots[static_cast<size_t>(k)] : kEmpty;
-  };
-  std::string r;
+  const std::string_view start = set.Start, stop = set.Stop, sep = set.Separator;
 
   if (!hasStart && !hasStop && !hasSep) {
-    r = fw::Trim(s) + kCrLf;
-    target.LineCounted(len);
-    return r;
+    r += TrimView(s);
+    r += kCrLf;
+    target.LineCounted(static_cast<int32_t>(len));
+    return;
   }
 
-  int32_t p = 1, m = 0;
+  // Slots 0 .. n, empty at the start of every record; none for a negative count.
+  const size_t slotCount = static_cast<size_t>(std::max(n + 1, 0));
+  std::vector<std::string_view> slots(slotCount);
+  size_t used = 0;  // slots a record has filled, emptied before the next
+  auto slot = [&slots](int32_t k) -> std::string_view {
+    return k >= 0 && static_cast<size_t>(k) < slots.size() ? slots[static_cast<size_t>(k)] : std::string_view();
+  };
+  // The marker that begins the next record, and the bytes of its first
+  // character (the record's end is searched from the character after it).
+  const std::string_view next = hasStart ? start : stop;
+  const size_t nextFirst = FirstCharBytes(next);
+  const std::string_view endMarker = hasStop ? stop : start;
+
+  size_t p = 0, m = 0, pFirst = FirstCharBytes(s);
   if (hasStart) {
-    p = line.InStr(1, set.Start);
-    m = fw::Len(set.Start);
-    if (p == 0) return std::string();
+    p = s.find(start);
+    if (p == npos) return;
+    m = start.size();
+    pFirst = nextFirst;
   }
   for (;;) {
-    const int32_t e = RecordEnd(line, p, set.Start, set.Stop);
+    size_t e = endMarker.empty() ? npos : s.find(endMarker, p + pFirst);
+    if (e == npos) e = len;
 
-    const std::string record = fw::Trim(line.Mid(p + m, e - p - m));
+    const std::string_view record = e > p + m ? TrimView(s.substr(p + m, e - p - m)) : std::string_view();
     if (!record.empty()) {
       if (!hasSep) {
-        r += record + kCrLf;
+        r += record;
+        r += kCrLf;
       } else {
-        TextScan rec(record);
-        const int32_t recLen = rec.Len();
-        int32_t d = 1, k = 0;
+        for (size_t i = 0; i < used; ++i) slots[i] = std::string_view();
+        used = 0;
+        size_t d = 0, k = 0;
         for (;;) {
-          const int32_t g = rec.InStr(d, set.Separator);
-          if (g == 0) break;
-          std::string field = fw::Trim(rec.Mid(d, g - d));
-          if (!field.empty() && k < static_cast<int32_t>(slots.size())) slots[static_cast<size_t>(k)] = std::move(field);
-          d = g + 1;
+          const size_t g = record.find(sep, d);
+          if (g == npos) break;
+          const std::string_view field = TrimView(record.substr(d, g - d));
+          if (!field.empty() && k < slotCount) {
+            slots[k] = field;
+            used = k + 1;
+          }
+          d = g + sep.size();
           ++k;
           target.Pass();
-          if (d > recLen) break;
+          if (d >= record.size()) break;
         }
-        const bool accepted = target.NoFilter() || set.FilterValue == slot(target.FilterColumn());
+        bool accepted = set.NoFilter;
+        if (!accepted) {
+          const std::string_view field = slot(set.FilterColumn);
+          accepted = set.FilterView ? set.FilterValue == TrimView(set.FilterView->Apply(field))
+                                    : set.FilterValue == field;
+        }
         if (accepted) {
-          if (target.MeasurementMode()) {
-            const int32_t c = target.SaveColumn();
-            if (c >= 0 && c <= n - 1) target.WriteValue(static_cast<float>(fw::Val(slot(c))));
-          } else if (target.AllColumns()) {
+          if (set.Measurement) {
+            const int32_t c = set.SaveColumn;
+            if (!set.AllColumns && c >= 0 && c <= n - 1) target.WriteValue(static_cast<float>(fw::Val(slot(c))));
+          } else if (set.AllColumns) {
             for (int32_t i = 0; i < n; ++i) {
               r += slot(i);
               r += ';';
@@ -94,9 +146,9 @@ std::string SplitLine(std::string_view s, const SplitSettings& set, SplitTarget&
             r += kCrLf;
           } else {
             for (int32_t i = 0; i < n; ++i) {
-              if (target.SaveColumn() == i) {
+              if (set.SaveColumn == i) {
                 r += slot(i);
-                r += ";";
+                r += ';';
                 r += kCrLf;
               }
               target.Pass();
@@ -105,15 +157,17 @@ std::string SplitLine(std::string_view s, const SplitSettings& set, SplitTarget&
         }
       }
     }
-    target.RecordDone(e);
+    target.RecordDone(static_cast<int32_t>(std::min<size_t>(e + 1, INT32_MAX)));
 
-    p = NextRecordStart(line, e, set.Start, set.Stop, &m);
-    if (p == 0) break;
+    if (next.empty()) break;
+    p = s.find(next, e);
+    if (p == npos) break;
+    m = next.size();
+    pFirst = nextFirst;
     target.Pass();
-    if (p > len - 1) break;
+    if (p + nextFirst >= len) break;  // the marker is the line's last character
   }
-  target.LineCounted(len);
-  return r;
+  target.LineCounted(static_cast<int32_t>(std::min<size_t>(len, INT32_MAX)));
 }
 
 }  // namespace fileformer
@@ -124,11 +178,6 @@ namespace {
 class WindowSplitTarget final : public fileformer::SplitTarget {
  public:
   explicit WindowSplitTarget(File_Checker& w) : w_(w) {}
-  bool MeasurementMode() override { return w_.ist_vekplot_file; }
-  bool NoFilter() override { return w_.pop_Mit_Filter->Text() == "Kein"; }
-  int32_t FilterColumn() override { return w_.pop_Aus_Spalte->ListIndex(); }
-  int32_t SaveColumn() override { return w_.pop_SP_Speichern->ListIndex(); }
-  bool AllColumns() override { return w_.pop_SP_Speichern->Text() == "Alle(Office-Text)"; }
   void WriteValue(float value) override {
     if (w_.M && !fileformer::AppendCompactValue(*w_.M, value, w_.M_MaxValues) && !w_.M->WriteError())
       w_.M_voll = true;
@@ -155,8 +204,14 @@ std::string File_Checker::split_line(const std::string& line) {
   Start_char = fw::Trim(Start_Ch->Text());
   Stop_char = fw::Trim(Stop_Ch->Text());
   Trenn_char = fw::Trim(Trenn_ch->Text());
-  fileformer::SplitSettings settings{Start_char, Stop_char, Trenn_char, fileformer::FieldCount(S_Anzahl->Text()),
-                                     fw::Trim(pop_Mit_Filter->Text())};
+  fileformer::SplitSettings settings;
+  settings.Start = Start_char;
+  settings.Stop = Stop_char;
+  settings.Separator = Trenn_char;
+  settings.Columns = fileformer::FieldCount(S_Anzahl->Text());
+  settings.Measurement = ist_vekplot_file;
+  fileformer::ReadChoices(settings, pop_Aus_Spalte->ListIndex(), pop_Mit_Filter->Text(), pop_SP_Speichern->ListIndex(),
+                          pop_SP_Speichern->Text());
   WindowSplitTarget target(*this);
   return fileformer::SplitLine(line, settings, target);
 }

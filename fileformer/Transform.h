@@ -15,11 +15,31 @@ namespace fileformer {
 // s with every occurrence of alt replaced by neu, searching on after each
 // occurrence (they never overlap and the replacement is never searched).
 // s unchanged when alt or neu is empty or alt does not occur; *replaced
-// tells which. between(st, len) runs between two occurrences: st is where
-// the search goes on, len the length of s.
+// tells which, *count how many occurrences were replaced. between(st, len)
+// runs between two occurrences: st is where the search goes on, len the
+// length of s, both in characters.
 std::string ReplaceAll(std::string_view s, std::string_view alt, std::string_view neu,
                        const std::function<void(int32_t st, int32_t len)>& between = {},
-                       bool* replaced = nullptr);
+                       bool* replaced = nullptr, int32_t* count = nullptr);
+
+// What one TextTransform::Apply did, for the status line and the title.
+struct TransformSteps {
+  bool filtered = false;     // a removal list was applied
+  int32_t replacements = 0;  // occurrences of the text to replace
+  bool anyReplaced = false;  // the text changed (removal or replacement)
+  // The step text the window's own removal and replacement leave in the
+  // status line for this text, nullptr for none.
+  const char* StatusText() const;
+};
+
+// The removal list and the replacement as read once from the window: the
+// same steps as the window's filters and Ersetze, without their display.
+struct TextTransform {
+  std::vector<std::string> removal;  // entries, each replaced by a blank; none for an empty list
+  std::string alt, neu;              // trimmed; nothing is replaced when either is empty
+  static TextTransform Of(std::string_view removalList, std::string alt, std::string neu);
+  std::string Apply(std::string_view s, TransformSteps* steps = nullptr) const;
+};
 
 // The entries of a removal list: the pieces before, between and after the
 // commas, untrimmed (a, b gives "a" and " b"); empty pieces are kept.

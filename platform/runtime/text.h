@@ -24,6 +24,8 @@ int32_t InStr(int32_t start, std::string_view s, std::string_view find);
 int32_t InStr(std::string_view s, std::string_view find);
 // Removes leading and trailing space, TAB, CR, LF, VT and FF.
 String Trim(std::string_view s);
+// The same without a copy: the trimmed part of s.
+std::string_view TrimView(std::string_view s);
 // The character with code point c, UTF-8 encoded (Chr(13) is CR).
 String Chr(int32_t c);
 

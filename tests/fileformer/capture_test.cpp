@@ -28,14 +28,58 @@ TEST(CaptureLines, CutAtCrLfOrElseAtTheStopMarker) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.buffer);
-    std::string buffer = c.buffer;
-    const std::string sep = fileformer::CaptureSeparator(buffer, c.stop);
+    fileformer::CaptureRest buffer;
+    buffer.Append(c.buffer);
     std::vector<std::string> lines;
-    std::string line;
-    while (fileformer::CutCaptureLine(buffer, sep, line)) lines.push_back(line);
+    buffer.CutLines(c.stop, [&](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(buffer, c.rest);
+    EXPECT_EQ(buffer.Text(), c.rest);
   }
+}
+
+// The text arrives in pieces; the search goes on where it stopped, also for
+// a separator split between two pieces and a separator that changes.
+TEST(CaptureLines, PiecesAreCutAsTheWholeWouldBe) {
+  struct Case {
+    std::vector<std::string> pieces;
+    const char* stop;
+    std::vector<std::string> lines;
+    const char* rest;
+  } cases[] = {
+      {{"(1;2", ")(3", ";4)(5"}, ")", {"(1;2)", "(3;4)"}, "(5"},
+      {{"1EN", "DE2E", "NDE3"}, "ENDE", {"1ENDE", "2ENDE"}, "3"},
+      {{"ab)c", "d\r", "\ne)"}, ")", {"ab)", "cd\r\n"}, "e)"},
+  };
+  for (const Case& c : cases) {
+    fileformer::CaptureRest buffer;
+    std::vector<std::string> lines;
+    for (const std::string& piece : c.pieces) {
+      buffer.Append(piece);
+      buffer.CutLines(c.stop, [&](const std::string& line) { lines.push_back(line); });
+    }
+    EXPECT_EQ(lines, c.lines) << c.pieces[0];
+    EXPECT_EQ(buffer.Text(), c.rest) << c.pieces[0];
+  }
+}
+
+// A device that never sends its separator: past 64 KiB the text so far is a
+// line of its own, nothing is lost, and the rest stays small.
+TEST(CaptureLines, ALongRunWithoutSeparatorBecomesALineOfItsOwn) {
+  fileformer::CaptureRest buffer;
+  std::string sent;
+  std::vector<std::string> lines;
+  const std::string piece(1000, 'x');
+  for (int i = 0; i < 200; ++i) {
+    buffer.Append(piece);
+    sent += piece;
+    buffer.CutLines(")", [&](const std::string& line) { lines.push_back(line); });
+    ASSERT_LE(buffer.Text().size(), fileformer::CaptureRest::kLineLimit + piece.size());
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  std::string all;
+  for (const std::string& l : lines) all += l;
+  EXPECT_EQ(all + buffer.Text(), sent);
+  EXPECT_GT(lines[0].size(), fileformer::CaptureRest::kLineLimit);
 }
 
 TEST(CaptureLines, TimeTextAndPreviewRestart) {

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,7 +134,10 @@ TEST_F(VekExportTest, CancelUncreatableFileOrTheInputItselfWritesOneLogLineAndNo
     EXPECT_FALSE(Exists("out.vek"));
     EXPECT_FALSE(Exists("no/such/folder/out.vek"));
     EXPECT_EQ(ReadFile("input.txt"), "(1;2;3;)\r\n");  // the input is never written over
-    EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
+    // The input refused as output says so in the status line too.
+    EXPECT_EQ(w.Status_Anz->Text(), answer == std::optional<std::string>("input.txt")
+                                         ? "Fehler beim erstellen des Vekplot Messfiles!"
+                                         : "Vekplot speichern gestartet.");
     EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.",
                                                      "Fehler beim erstellen des Vekplot Messfiles!"}));
     EXPECT_TRUE(MessageBoxes().empty());
@@ -140,13 +146,51 @@ TEST_F(VekExportTest, CancelUncreatableFileOrTheInputItselfWritesOneLogLineAndNo
   }
 }
 
-TEST_F(VekExportTest, MissingInputGivesTheEmptyFileAndTheEndTexts) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n");
-  w.In_File_Name = PathIn("gone.txt");
-  Export();
-  EXPECT_EQ(ReadFile("out.vek"), Compact(8.0f, {}));
-  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
-  EXPECT_EQ(ExportLog().back(), "Vekplot Messfile out.vek erstellt.");
+// An input gone, turned into a folder or into a pipe by export time: either
+// export ends with its failure text, no end texts, and no output file.
+TEST_F(VekExportTest, AnInputThatCannotBeReadEndsEitherExportWithItsFailureText) {
+  struct Kind {
+    const char* what;
+    fw::PushButton* File_Checker::*button;
+    const char* output;
+    std::vector<std::string> log;
+  } kinds[] = {
+      {"compact", &File_Checker::BT_Vek_Save, "out.vek",
+       {"Vekplot speichern gestartet.", "Fehler beim erstellen des Vekplot Messfiles!"}},
+      {"office", &File_Checker::BT_Office_save, "office.txt",
+       {"Text-Office speichern gestartet.", "The text file could not be created."}},
+  };
+  const std::function<void(const std::string&)> spoil[] = {
+      [](const std::string& path) { std::remove(path.c_str()); },
+      [](const std::string& path) {
+        std::remove(path.c_str());
+        ::mkdir(path.c_str(), 0700);
+      },
+      [](const std::string& path) {
+        std::remove(path.c_str());
+        ::mkfifo(path.c_str(), 0600);
+      },
+  };
+  for (const Kind& k : kinds) {
+    for (size_t i = 0; i < std::size(spoil); ++i) {
+      SCOPED_TRACE(std::string(k.what) + " " + std::to_string(i));
+      File_Checker& w = Prepare("(1;2;3;)\r\n");
+      Columns(0, 2, "Kein");
+      spoil[i](PathIn("input.txt"));
+      w.Proz_Anz->SetText("");
+      ExportTest::Export(w.*(k.button), std::string(k.output));
+      EXPECT_FALSE(Exists(k.output));
+      EXPECT_EQ(w.Status_Anz->Text(), k.log.back());
+      EXPECT_EQ(w.Proz_Anz->Text(), "");
+      EXPECT_EQ(ExportLog(), k.log);
+      EXPECT_TRUE(MessageBoxes().empty());
+      EXPECT_TRUE(w.BT_Vek_Save->Enabled());  // a failed export frees the buttons too
+      EXPECT_TRUE(w.BT_Office_save->Enabled());
+      w.Close();
+      Pump();
+      std::filesystem::remove_all(PathIn("input.txt"));
+    }
+  }
 }
 
 TEST_F(VekExportTest, ExistingFileIsReplaced) {
@@ -217,9 +261,14 @@ TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {
   Click(w.BT_Vek_Save);
   Pump();
   ASSERT_TRUE(fileformer::ExportRunning(w));
-  Click(w.BT_Vek_Save);
-  Click(w.BT_Office_save);
+  // Both buttons cannot be used while it runs; pressed anyway, nothing starts.
+  EXPECT_FALSE(w.BT_Vek_Save->Enabled());
+  EXPECT_FALSE(w.BT_Office_save->Enabled());
+  w.BT_Vek_Save_Action();
+  w.BT_Office_save_Action();
   Finish();
+  EXPECT_TRUE(w.BT_Vek_Save->Enabled());
+  EXPECT_TRUE(w.BT_Office_save->Enabled());
   EXPECT_EQ(SaveDialogs().size(), 1u);
   std::vector<float> values;
   for (int i = 1; i <= 50; ++i) values.push_back(static_cast<float>(i));
