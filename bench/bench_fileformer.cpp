@@ -18,6 +18,9 @@
 
 namespace {
 
+// Best times of several runs each (--benchmark_min_time), ours and mawk's
+// alike, so a busy machine disturbs the ratio less.
+
 // Lines as a foreign meter file holds them, some with multi-byte text.
 std::string Records(int lines) {
   std::string text;
@@ -162,12 +165,17 @@ double Seconds(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// mawk's time for the same filter (column 2 = "A") and column choice (1).
-double MawkSeconds(const std::string& program) {
+// mawk's best time of `runs` for the same filter (column 2 = "A") and
+// column choice (1); -1 when mawk cannot run.
+double MawkSeconds(const std::string& program, int64_t runs) {
   const std::string cmd = "mawk -F';' '" + program + "' '" + RecordFile() + "' > '" + BenchFolder() + "/mawk.out'";
-  int rc = 0;
-  const double s = Seconds([&] { rc = std::system(cmd.c_str()); });
-  return rc == 0 ? s : -1;
+  double best = 1e9;
+  for (int64_t i = 0; i < runs; ++i) {
+    int rc = 0;
+    best = std::min(best, Seconds([&] { rc = std::system(cmd.c_str()); }));
+    if (rc != 0) return -1;
+  }
+  return best;
 }
 
 double PeakRssMB() {
@@ -203,7 +211,7 @@ void BM_CompactExportVsMawk(benchmark::State& state) {
       m->Close();
     }));
   }
-  ReportAgainstMawk(state, "compact export", best, MawkSeconds("$2==\"A\"{print substr($1,2)}"));
+  ReportAgainstMawk(state, "compact export", best, MawkSeconds("$2==\"A\"{print substr($1,2)}", state.iterations()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * RecordFileMB() * 1000 * 1000);
 }
 BENCHMARK(BM_CompactExportVsMawk)->Unit(benchmark::kMillisecond);
@@ -222,7 +230,7 @@ void BM_OfficeExportVsMawk(benchmark::State& state) {
       text->Close();
     }));
   }
-  ReportAgainstMawk(state, "office export", best, MawkSeconds("$2==\"A\"{printf \"%s;\\r\\n\", substr($1,2)}"));
+  ReportAgainstMawk(state, "office export", best, MawkSeconds("$2==\"A\"{printf \"%s;\\r\\n\", substr($1,2)}", state.iterations()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * RecordFileMB() * 1000 * 1000);
 }
 BENCHMARK(BM_OfficeExportVsMawk)->Unit(benchmark::kMillisecond);

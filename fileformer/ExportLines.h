@@ -1,10 +1,14 @@
 #pragma once
 // The per-line work of the two exports on a snapshot of the window's
 // settings, as plain functions: the window's threads and the benchmarks run
-// the same code. Input and output are the runtime's streams.
+// the same code. Input and output are the runtime's streams. Templates over
+// the export's target (an ExportTarget of a final class), so the per-field
+// calls are direct ones.
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "fileformer/Split.h"
+#include "fileformer/SplitRecords.h"
 #include "fileformer/Transform.h"
 #include "platform/runtime/files.h"
 
@@ -27,12 +31,59 @@ class ExportTarget : public SplitTarget {
 
 // Compact measurement export: every line through the removal list and the
 // replacement, then split; the accepted records' values go to WriteValue.
-void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings, ExportTarget& target);
+template <class Target>
+void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings, Target& target) {
+  SplitSettings split = settings.split;
+  split.Measurement = true;
+  split.FilterView = nullptr;  // the replacement ran before the splitting
+  std::string line, unused;
+  std::vector<std::string_view> slots;
+  while (!in.EndOfFile()) {
+    TransformSteps steps;
+    settings.transform.ApplyInto(in.ReadLineView(), line, &steps);
+    SplitRecords(line, split, target, unused, slots);
+    if (!target.LineDone(steps)) break;
+  }
+}
+
+// The office text not yet written. What it holds is written also when the
+// thread is ended in between (its stack unwinds), so the file keeps every
+// line done.
+class PendingText {
+ public:
+  explicit PendingText(fw::TextOutputStream& out);
+  ~PendingText();
+  void Append(std::string_view t);
+  bool Write();  // false once a write failed
+  bool Ok() const { return ok_; }
+
+ private:
+  fw::TextOutputStream& out_;
+  std::string text_;
+  bool ok_ = true;
+};
 
 // Office text export: every line split, its text through the removal list
 // and the replacement, written in large pieces. The filter compares a field
 // as the preview shows it. False when a write failed (the export ends there).
+template <class Target>
 bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, fw::TextOutputStream& out,
-                       ExportTarget& target);
+                       Target& target) {
+  SplitSettings split = settings.split;
+  split.Measurement = false;
+  split.FilterView = &settings.transform;
+  PendingText pending(out);
+  std::string text, shown;
+  std::vector<std::string_view> slots;
+  while (!in.EndOfFile()) {
+    text.clear();
+    SplitRecords(in.ReadLineView(), split, target, text, slots);
+    TransformSteps steps;
+    settings.transform.ApplyInto(text, shown, &steps);
+    pending.Append(shown);
+    if (!pending.Ok() || !target.LineDone(steps)) break;
+  }
+  return pending.Write();
+}
 
 }  // namespace fileformer

@@ -70,7 +70,10 @@ class SplitTarget {
 // measurement mode the accepted records' values go to WriteValue instead).
 // Every record starts with empty fields.
 std::string SplitLine(std::string_view line, const SplitSettings& settings, SplitTarget& target);
-// The same, appending to out (the exports keep one buffer for many lines).
-void SplitLineInto(std::string_view line, const SplitSettings& settings, SplitTarget& target, std::string& out);
+// The same, appending to out; slots is room for the fields. The exports keep
+// both for all their lines. Target: a SplitTarget (SplitRecords.h).
+template <class Target>
+void SplitRecords(std::string_view line, const SplitSettings& settings, Target& target, std::string& out,
+                  std::vector<std::string_view>& slots);
 
 }  // namespace fileformer

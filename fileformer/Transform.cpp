@@ -40,18 +40,38 @@ std::string ReplaceAll(std::string_view s, std::string_view alt, std::string_vie
 }
 
 std::string TextTransform::Apply(std::string_view s, TransformSteps* steps) const {
+  std::string r;
+  ApplyInto(s, r, steps);
+  return r;
+}
+
+void TextTransform::ApplyInto(std::string_view s, std::string& out, TransformSteps* steps) const {
   TransformSteps done;
-  std::string r(s);
-  for (const std::string& entry : removal) {
-    bool replaced = false;
-    r = ReplaceAll(r, entry, " ", {}, &replaced);
-    done.anyReplaced = done.anyReplaced || replaced;
+  const bool replacing = !alt.empty() && !neu.empty();
+  if (removal.empty() && replacing && alt.size() == 1 && neu.size() == 1) {
+    // One byte for another, copied and replaced in one pass: the exports'
+    // usual case ("." by ",").
+    out.resize(s.size());
+    const char a = alt[0], b = neu[0];
+    int32_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const bool hit = s[i] == a;
+      out[i] = hit ? b : s[i];
+      n += hit;
+    }
+    done.replacements = n;
+  } else {
+    out.assign(s);
+    for (const std::string& entry : removal) {
+      bool replaced = false;
+      out = ReplaceAll(out, entry, " ", {}, &replaced);
+      done.anyReplaced = done.anyReplaced || replaced;
+    }
+    done.filtered = !removal.empty();
+    if (replacing) out = ReplaceAll(out, alt, neu, {}, nullptr, &done.replacements);
   }
-  done.filtered = !removal.empty();
-  r = ReplaceAll(r, alt, neu, {}, nullptr, &done.replacements);
   done.anyReplaced = done.anyReplaced || done.replacements > 0;
   if (steps) *steps = done;
-  return r;
 }
 
 const char* TransformSteps::StatusText() const {

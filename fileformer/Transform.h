@@ -39,6 +39,8 @@ struct TextTransform {
   std::string alt, neu;              // trimmed; nothing is replaced when either is empty
   static TextTransform Of(std::string_view removalList, std::string alt, std::string neu);
   std::string Apply(std::string_view s, TransformSteps* steps = nullptr) const;
+  // The same into out, whose room is kept (s must not lie inside out).
+  void ApplyInto(std::string_view s, std::string& out, TransformSteps* steps = nullptr) const;
 };
 
 // The entries of a removal list: the pieces before, between and after the

@@ -53,13 +53,6 @@ int32_t InStr(int32_t start, std::string_view s, std::string_view find) {
 
 int32_t InStr(std::string_view s, std::string_view find) { return InStr(1, s, find); }
 
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && detail::IsTrimmedBlank(s[b])) ++b;
-  while (e > b && detail::IsTrimmedBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
-
 String Trim(std::string_view s) { return String(TrimView(s)); }
 
 namespace {

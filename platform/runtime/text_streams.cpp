@@ -17,24 +17,26 @@ class FileTextInputStream final : public TextInputStream {
   explicit FileTextInputStream(int fd) : fd_(fd) {}
   ~FileTextInputStream() override { Close(); }
 
-  std::string ReadLine() override {
+  std::string ReadLine() override { return std::string(ReadLineView()); }
+
+  std::string_view ReadLineView() override {
     size_t scan = head_;
     for (;;) {
       DropPendingLf();
       if (scan < head_) scan = head_;
-      const size_t hit = buf_.find_first_of("\r\n", scan);
-      if (hit == std::string::npos) {
+      const size_t hit = LineEnd(scan);
+      if (hit == buf_.size()) {
         scan = buf_.size();
         const size_t before = head_;
         if (Fill() > 0) {
           scan -= before - head_;  // Fill may have moved the unread text to the front
           continue;
         }
-        std::string line = buf_.substr(head_);
+        const std::string_view line = std::string_view(buf_).substr(head_);
         head_ = buf_.size();
         return line;
       }
-      std::string line = buf_.substr(head_, hit - head_);
+      const std::string_view line = std::string_view(buf_).substr(head_, hit - head_);
       head_ = hit + 1;
       if (buf_[hit] == '\r') skipLf_ = true;  // a LF right after belongs to this line end
       return line;
@@ -79,6 +81,15 @@ class FileTextInputStream final : public TextInputStream {
     } while (r < 0 && errno == EINTR);
     buf_.resize(old + (r > 0 ? static_cast<size_t>(r) : 0));
     return r > 0 ? static_cast<size_t>(r) : 0;
+  }
+
+  // The first CR or LF from `from` on, the text's size without one. A plain
+  // loop: lines are short, and a search call per line costs more than it saves.
+  size_t LineEnd(size_t from) const {
+    const char* d = buf_.data();
+    const size_t n = buf_.size();
+    while (from < n && d[from] != '\r' && d[from] != '\n') ++from;
+    return from;
   }
 
   // After a CR, a following LF is part of the same line end, even when it
