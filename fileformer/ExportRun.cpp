@@ -9,11 +9,6 @@
 
 namespace fileformer {
 
-namespace {
-constexpr int64_t kRedrawMs = 50;        // 20 redraws a second
-constexpr int32_t kCallsPerClockRead = 512;
-}  // namespace
-
 bool ExportRunning(const File_Checker& w) { return w.ExportThread && w.ExportThread->IsRunning(); }
 bool PreviewRunning(const File_Checker& w) { return w.PreviewThread && w.PreviewThread->IsRunning(); }
 
@@ -68,7 +63,7 @@ std::unique_ptr<fw::TextInputStream> OpenExportInput(File_Checker& w) {
 bool RedrawPacer::Due() {
   if (--countdown_ > 0) return false;
   countdown_ = kCallsPerClockRead;
-  const int64_t now = fw::MonotonicMs();
+  const int64_t now = clock_();
   if (now - last_ < kRedrawMs) return false;
   last_ = now;
   return true;

@@ -3,6 +3,7 @@
 // the snapshot of the window's settings, the opening of the input file and
 // the window's side of the per-line work (progress, title, yields).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,14 +39,19 @@ ExportSettings TakeExportSettings(File_Checker& w, bool vekMode);
 // opened.
 std::unique_ptr<fw::TextInputStream> OpenExportInput(File_Checker& w);
 
-// Limits the redraws of a field to about 20 a second: Due answers true at
-// most once in 50 ms, and reads the clock only every so many calls.
+// Limits the redraws of a field to 20 a second: Due answers true at most
+// once in 50 ms (the first call included), and reads the clock only every
+// kCallsPerClockRead calls.
 class RedrawPacer {
  public:
+  static constexpr int64_t kRedrawMs = 50;
+  static constexpr int32_t kCallsPerClockRead = 512;
+  explicit RedrawPacer(std::function<int64_t()> clock = fw::MonotonicMs) : clock_(std::move(clock)) {}
   bool Due();
 
  private:
-  int32_t countdown_ = 0;
+  std::function<int64_t()> clock_;
+  int32_t countdown_ = 1;
   int64_t last_ = INT64_MIN / 2;
 };
 

@@ -343,4 +343,52 @@ TEST_F(CaptureTest, ClosingTheWindowDuringACaptureClosesPortAndFile) {
   EXPECT_FALSE(fresh.port_is_open);
 }
 
+// A device that never sends its stop marker: the text received is written to
+// the capture file in lines of about 64 KiB, nothing lost, and the rest held
+// in memory stays small.
+TEST_F(CaptureTest, ADeviceWithoutStopMarkerCannotGrowTheRestWithoutEnd) {
+  File_Checker& w = StartCapture();
+  ASSERT_TRUE(w.port_is_open);
+  const std::string chunk(8 * 1024, 'x');
+  std::string sent;
+  for (int i = 0; i < 20; ++i) {
+    meter.Send(chunk);
+    sent += chunk;
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::string file = ReadFile(PathIn("Port_Open_.txt"));
+      size_t kept = 0;
+      for (char c : file) kept += c == 'x';
+      return kept + fileformer::CaptureBuffer().Text().size() == sent.size();
+    }));
+    EXPECT_LE(fileformer::CaptureBuffer().Text().size(), fileformer::CaptureRest::kLineLimit + chunk.size());
+  }
+  const std::string file = ReadFile(PathIn("Port_Open_.txt"));
+  EXPECT_EQ(file.substr(0, fileformer::CaptureRest::kLineLimit), std::string(fileformer::CaptureRest::kLineLimit, 'x'));
+  // Each piece is a line of its own, ended as every captured line is.
+  EXPECT_NE(file.find("x\r\nx"), std::string::npos);
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+}
+
+// Starting a capture while a preview runs ends the preview: the grid holds
+// nothing of the old text.
+TEST_F(CaptureTest, StartingACaptureEndsARunningPreview) {
+  File_Checker& w = OpenFormer();
+  std::string text;
+  for (int i = 1; i <= 50; ++i) text += "(" + std::to_string(i) + ";)\r\n";
+  LoadText(w, "t.txt", text);
+  w.S_Anzahl->SetText("1");
+  Click(w.Bt_Anwenden);
+  for (int i = 0; i < 40; ++i) fw::Yield();
+  ASSERT_GT(w.ListBox1->ListCount(), 0);
+  ASSERT_TRUE(w.PreviewThread && w.PreviewThread->IsRunning());
+  AnswerNextSaveDialog(PathIn("Port_Open_.txt"));
+  Click(w.BT_Open_Port);
+  ASSERT_TRUE(w.port_is_open);
+  for (int i = 0; i < 200; ++i) Pump();
+  EXPECT_EQ(w.ListBox1->ListCount(), 0);
+  EXPECT_EQ(CountOf(Log(), "Anwenden beendet."), 0);
+  Click(w.BT_Open_Port);
+}
+
 }  // namespace

@@ -273,4 +273,41 @@ TEST_F(PreviewTest, ClosingTheWindowEndsThePreviewWithoutOpeningANewWindow) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "File Former gestartet."), 1);
 }
 
+// Loading a file while a preview runs ends the preview: the grid then holds
+// the new text's rows only, once the new preview has run.
+TEST_F(PreviewTest, LoadingAFileEndsARunningPreview) {
+  File_Checker& w = FiftyRecords();
+  Click(w.Bt_Anwenden);
+  for (int i = 0; i < 40; ++i) fw::Yield();
+  ASSERT_GT(w.ListBox1->ListCount(), 0);
+  WriteFile(PathIn("new.txt"), "(7;)" + CRLF + "(8;)" + CRLF);
+  AnswerNextOpenDialog(PathIn("new.txt"));
+  Click(w.openTextBtn);
+  RunThreads();
+  EXPECT_EQ(w.ListBox1->ListCount(), 0);
+  EXPECT_FALSE(w.BT_Vek_Save->Enabled());  // no preview has built the popups
+  const auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Anwenden beendet."), 0);
+  Anwenden(w);
+  EXPECT_EQ(Grid(w), (std::vector<std::string>{"1|7", "2|8"}));
+}
+
+// A filter column chosen while another choice still builds the filter popup:
+// the popup holds the values of the column chosen last, each once.
+TEST_F(PreviewTest, FilterPopupRebuildsDoNotMix) {
+  File_Checker& w = Former("(1;a;)(1;b;)(2;a;)(3;c;)" + CRLF);
+  Framing(w, "(", ")", ";", "2");
+  Anwenden(w);
+  ASSERT_EQ(Entries(w.pop_Mit_Filter), (std::vector<std::string>{"a", "b", "c", "Kein"}));
+  fw::Thread chooser;
+  chooser.Body = [&] { w.pop_Aus_Spalte->Choose(1); };
+  chooser.Run();
+  fw::detail::RunPendingThreads();  // the rebuild for column 2 has begun and yields
+  w.pop_Aus_Spalte->Choose(0);      // runs here, the other one goes on between its yields
+  RunThreads();
+  EXPECT_EQ(Entries(w.pop_Mit_Filter), (std::vector<std::string>{"1", "2", "3", "Kein"}));
+  EXPECT_EQ(w.pop_Mit_Filter->Text(), "Kein");
+  EXPECT_EQ(Module1::str_buffer.Count(), 4);  // three values and the spare slot
+}
+
 }  // namespace

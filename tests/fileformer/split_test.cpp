@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fileformer/CompactFile.h"
+#include "fileformer/ExportRun.h"
 #include "fileformer/Split.h"
 #include "fileformer/Transform.h"
 #include "preview_support.h"
@@ -237,6 +238,23 @@ TEST(ReadChoices, NoFilterColumnCountsAsKeinAndAlleIsKnownByItsText) {
     EXPECT_EQ(set.FilterValue, fw::Trim(c.filterText));
     EXPECT_EQ(set.SaveColumn, 2);
   }
+}
+
+// However often it is asked, the progress is redrawn at most once in 50 ms,
+// and the clock is read only now and then.
+TEST(RedrawPacer, AtMostTwentyRedrawsASecond) {
+  int64_t now = 1000;
+  int reads = 0;
+  fileformer::RedrawPacer pacer([&] {
+    ++reads;
+    return now;
+  });
+  int due = 0;
+  for (int ms = 0; ms < 1000; ++ms, ++now)
+    for (int i = 0; i < 1000; ++i) due += pacer.Due();
+  EXPECT_EQ(due, 20);
+  EXPECT_LE(reads, 1000 * 1000 / fileformer::RedrawPacer::kCallsPerClockRead + 1);
+  EXPECT_GT(reads, 1000);  // still often enough to see every 50 ms
 }
 
 TEST(FieldCount, ValThenCIntCappedAbove) {

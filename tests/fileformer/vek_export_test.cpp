@@ -301,4 +301,43 @@ TEST_F(VekExportTest, ChoicesMadeInThePreviewReachBothExports) {
   EXPECT_EQ(ReadFile("office.txt"), "1;a;x;\r\n3;a;y;\r\n");
 }
 
+// What the preview shows is what both exports take: every record with its
+// own fields, the filter value as shown (after the replacement), a separator
+// of two characters, "Alle(Office-Text)" known by its text.
+TEST_F(VekExportTest, BothExportsTakeTheRecordsAsThePreviewShowsThem) {
+  struct Case {
+    const char* what;
+    std::string input, sep;
+    int columns;  // as typed when the export starts
+    int vekSave, officeSave, filterColumn;
+    std::string filter;
+    std::vector<float> values;
+    std::string text;
+  } cases[] = {
+      {"a record without its own field does not pass", "(3.0;A;8;)(4;;7;)\r\n", ";", 3, 0, 0, 1, "A", {3.0f},
+       "3,0;\r\n"},
+      {"the filter value as the replacement shows it", "(1.5;x;)\r\n(2.5;y;)\r\n", ";", 3, 0, 3, 0, "1,5", {1.5f},
+       "1,5;x;;\r\n"},
+      {"a separator of two characters", "(1::2::3::)\r\n", "::", 3, 1, 1, 2, "Kein", {2.0f}, "2;\r\n"},
+      {"Alle with the count raised after the preview", "(1;2;3;4;)\r\n", ";", 4, 3, 3, 2, "Kein", {},
+       "1;2;3;4;\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File_Checker& w = Prepare(c.input);
+    Framing("(", ")", c.sep, 3);  // the preview's three columns
+    w.S_Anzahl->SetText(std::to_string(c.columns));
+    Columns(c.vekSave, c.filterColumn, c.filter);
+    Export(std::string("out.vek"));
+    EXPECT_EQ(ReadCompact(ReadFile("out.vek")).values, c.values);
+    EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+    Columns(c.officeSave, c.filterColumn, c.filter);
+    ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
+    EXPECT_EQ(ReadFile("office.txt"), c.text);
+    EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern beendet.");
+    w.Close();
+    Pump();
+  }
+}
+
 }  // namespace
