@@ -159,21 +159,37 @@ struct PlainTarget final : fileformer::ExportTarget {
   bool LineDone(const fileformer::TransformSteps&) override { return true; }
 };
 
-double Seconds(const std::function<void()>& run) {
-  const auto t0 = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Processor time (user and system) of this process and of the children that
+// have ended: on a machine that others share, wall time says more about them
+// than about the work compared.
+double CpuSeconds(int who) {
+  rusage u{};
+  ::getrusage(who, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return s(u.ru_utime) + s(u.ru_stime);
 }
 
-// mawk's best time of `runs` for the same filter (column 2 = "A") and
-// column choice (1); -1 when mawk cannot run.
-double MawkSeconds(const std::string& program, int64_t runs) {
+struct Times {
+  double wall = 1e9, cpu = 1e9;  // best of the runs
+};
+
+void Measure(Times& best, int who, const std::function<void()>& run) {
+  const double cpu0 = CpuSeconds(who);
+  const auto t0 = std::chrono::steady_clock::now();
+  run();
+  best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  best.cpu = std::min(best.cpu, CpuSeconds(who) - cpu0);
+}
+
+// mawk's best times of `runs` for the same filter (column 2 = "A") and
+// column choice (1); negative when mawk cannot run.
+Times MawkTimes(const std::string& program, int64_t runs) {
   const std::string cmd = "mawk -F';' '" + program + "' '" + RecordFile() + "' > '" + BenchFolder() + "/mawk.out'";
-  double best = 1e9;
+  Times best;
   for (int64_t i = 0; i < runs; ++i) {
     int rc = 0;
-    best = std::min(best, Seconds([&] { rc = std::system(cmd.c_str()); }));
-    if (rc != 0) return -1;
+    Measure(best, RUSAGE_CHILDREN, [&] { rc = std::system(cmd.c_str()); });
+    if (rc != 0) return Times{-1, -1};
   }
   return best;
 }
@@ -184,22 +200,26 @@ double PeakRssMB() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-void ReportAgainstMawk(benchmark::State& state, const char* what, double ours, double mawk) {
-  state.counters["ours_s"] = ours;
-  state.counters["mawk_s"] = mawk;
-  state.counters["x_faster_than_mawk"] = mawk > 0 ? mawk / ours : 0;
+// The ratio is taken on processor time; wall times are shown beside it.
+void ReportAgainstMawk(benchmark::State& state, const char* what, const Times& ours, const Times& mawk) {
+  const double ratio = mawk.cpu > 0 ? mawk.cpu / ours.cpu : 0;
+  state.counters["ours_cpu_s"] = ours.cpu;
+  state.counters["mawk_cpu_s"] = mawk.cpu;
+  state.counters["ours_wall_s"] = ours.wall;
+  state.counters["mawk_wall_s"] = mawk.wall;
+  state.counters["x_faster_than_mawk"] = ratio;
   state.counters["peak_rss_MB"] = PeakRssMB();
-  std::printf("%s on %lld MB: %.3f s, mawk %.3f s, %.2fx faster than mawk\n", what,
-              static_cast<long long>(RecordFileMB()), ours, mawk, mawk > 0 ? mawk / ours : 0.0);
+  std::printf("%s on %lld MB: %.3f s (wall %.3f s), mawk %.3f s (wall %.3f s): %.2fx faster than mawk\n", what,
+              static_cast<long long>(RecordFileMB()), ours.cpu, ours.wall, mawk.cpu, mawk.wall, ratio);
 }
 
 void BM_CompactExportVsMawk(benchmark::State& state) {
   const std::string& input = RecordFile();
   const fileformer::ExportSettings settings = BenchSettings(0);
   const fw::FolderItem out(BenchFolder() + "/out.vek");
-  double best = 1e9;
+  Times best;
   for (auto _ : state) {
-    best = std::min(best, Seconds([&] {
+    Measure(best, RUSAGE_SELF, [&] {
       auto m = out.CreateBinaryFile("any");
       fileformer::BeginCompactFile(*m);
       fileformer::CompactWriter writer(*m);
@@ -209,9 +229,9 @@ void BM_CompactExportVsMawk(benchmark::State& state) {
       fileformer::CompactExportLines(*in, settings, target);
       fileformer::FinishCompactFile(*m);
       m->Close();
-    }));
+    });
   }
-  ReportAgainstMawk(state, "compact export", best, MawkSeconds("$2==\"A\"{print substr($1,2)}", state.iterations()));
+  ReportAgainstMawk(state, "compact export", best, MawkTimes("$2==\"A\"{print substr($1,2)}", state.iterations()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * RecordFileMB() * 1000 * 1000);
 }
 BENCHMARK(BM_CompactExportVsMawk)->Unit(benchmark::kMillisecond);
@@ -220,17 +240,17 @@ void BM_OfficeExportVsMawk(benchmark::State& state) {
   const std::string& input = RecordFile();
   const fileformer::ExportSettings settings = BenchSettings(0);
   const fw::FolderItem out(BenchFolder() + "/office.txt");
-  double best = 1e9;
+  Times best;
   for (auto _ : state) {
-    best = std::min(best, Seconds([&] {
+    Measure(best, RUSAGE_SELF, [&] {
       auto text = out.CreateTextFile();
       PlainTarget target;
       auto in = fw::FolderItem(input).OpenAsTextFile();
       fileformer::OfficeExportLines(*in, settings, *text, target);
       text->Close();
-    }));
+    });
   }
-  ReportAgainstMawk(state, "office export", best, MawkSeconds("$2==\"A\"{printf \"%s;\\r\\n\", substr($1,2)}", state.iterations()));
+  ReportAgainstMawk(state, "office export", best, MawkTimes("$2==\"A\"{printf \"%s;\\r\\n\", substr($1,2)}", state.iterations()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * RecordFileMB() * 1000 * 1000);
 }
 BENCHMARK(BM_OfficeExportVsMawk)->Unit(benchmark::kMillisecond);

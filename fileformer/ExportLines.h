@@ -35,13 +35,25 @@ template <class Target>
 void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings, Target& target) {
   SplitSettings split = settings.split;
   split.Measurement = true;
-  split.FilterView = nullptr;  // the replacement ran before the splitting
+  const TextTransform& transform = settings.transform;
+  // The replacement comes before the splitting. When it swaps one byte that
+  // no marker holds, the pieces are the same without it, and only the fields
+  // the export reads need it: no copy of every line.
+  const bool swapAfter = transform.SwapsOneByteApartFrom({split.Start, split.Stop, split.Separator});
+  split.FilterView = swapAfter ? &transform : nullptr;
   std::string line, unused;
   std::vector<std::string_view> slots;
   while (!in.EndOfFile()) {
     TransformSteps steps;
-    settings.transform.ApplyInto(in.ReadLineView(), line, &steps);
-    SplitRecords(line, split, target, unused, slots);
+    if (swapAfter) {
+      const std::string_view raw = in.ReadLineView();
+      steps.replacements = transform.CountSwapped(raw);
+      steps.anyReplaced = steps.replacements > 0;
+      SplitRecords(raw, split, target, unused, slots);
+    } else {
+      transform.ApplyInto(in.ReadLineView(), line, &steps);
+      SplitRecords(line, split, target, unused, slots);
+    }
     if (!target.LineDone(steps)) break;
   }
 }

@@ -47,7 +47,8 @@ struct SplitSettings {
   int32_t SaveColumn = 0;
   bool AllColumns = false;  // the save popup reads "Alle(Office-Text)"
   // When set, a field is compared with the filter value as the preview shows
-  // it: after this removal and replacement, trimmed.
+  // it (after this removal and replacement, trimmed), and a value saved in
+  // measurement mode is read from the field after them.
   const TextTransform* FilterView = nullptr;
 };
 

@@ -118,13 +118,16 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
         bool accepted = set.NoFilter;
         if (!accepted) {
           const std::string_view field = slot(set.FilterColumn);
-          accepted = set.FilterView ? set.FilterValue == TrimView(set.FilterView->Apply(field))
+          accepted = set.FilterView ? set.FilterView->ShownEquals(field, set.FilterValue)
                                     : detail::SameText(set.FilterValue, field);
         }
         if (accepted) {
           if (set.Measurement) {
             const int32_t c = set.SaveColumn;
-            if (!set.AllColumns && c >= 0 && c <= n - 1) target.WriteValue(static_cast<float>(fw::Val(slot(c))));
+            if (!set.AllColumns && c >= 0 && c <= n - 1) {
+              const std::string_view field = slot(c);
+              target.WriteValue(static_cast<float>(set.FilterView ? fw::Val(set.FilterView->Apply(field)) : fw::Val(field)));
+            }
           } else if (set.AllColumns) {
             for (int32_t i = 0; i < n; ++i) {
               r += slot(i);

@@ -1,5 +1,7 @@
 #include "fileformer/Transform.h"
 
+#include <algorithm>
+
 #include "fileformer/File_Checker.h"
 #include "fileformer/TextScan.h"
 #include "shell/Module1.h"
@@ -74,6 +76,26 @@ void TextTransform::ApplyInto(std::string_view s, std::string& out, TransformSte
   if (steps) *steps = done;
 }
 
+bool TextTransform::ShownEquals(std::string_view field, std::string_view value) const {
+  if (!byteSwap) return fw::TrimView(Apply(field)) == value;
+  field = fw::TrimView(field);  // the swap touches no blank: trimming first gives the same
+  if (field.size() != value.size()) return false;
+  for (size_t i = 0; i < field.size(); ++i)
+    if ((field[i] == alt[0] ? neu[0] : field[i]) != value[i]) return false;
+  return true;
+}
+
+bool TextTransform::SwapsOneByteApartFrom(std::initializer_list<std::string_view> markers) const {
+  if (!byteSwap) return false;
+  for (std::string_view m : markers)
+    if (m.find(alt[0]) != std::string_view::npos || m.find(neu[0]) != std::string_view::npos) return false;
+  return true;
+}
+
+int32_t TextTransform::CountSwapped(std::string_view s) const {
+  return static_cast<int32_t>(std::count(s.begin(), s.end(), alt[0]));
+}
+
 const char* TransformSteps::StatusText() const {
   // The replacement names its step only between two occurrences; the removal
   // list names its own after every entry.
@@ -88,6 +110,10 @@ TextTransform TextTransform::Of(std::string_view removalList, std::string alt, s
   if (!list.empty()) t.removal = RemovalEntries(list);
   t.alt = std::move(alt);
   t.neu = std::move(neu);
+  auto plainByte = [](const std::string& s) {
+    return s.size() == 1 && static_cast<unsigned char>(s[0]) < 0x80 && !fw::TrimView(s).empty();
+  };
+  t.byteSwap = t.removal.empty() && plainByte(t.alt) && plainByte(t.neu);
   return t;
 }
 

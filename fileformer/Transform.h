@@ -4,6 +4,7 @@
 // filter_not_exist (Transform.cpp) add the progress display and the yields.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,18 @@ struct TransformSteps {
 struct TextTransform {
   std::vector<std::string> removal;  // entries, each replaced by a blank; none for an empty list
   std::string alt, neu;              // trimmed; nothing is replaced when either is empty
+  // Set by Of: no removal list, and one byte (no blank) replaced by another.
+  bool byteSwap = false;
   static TextTransform Of(std::string_view removalList, std::string alt, std::string neu);
   std::string Apply(std::string_view s, TransformSteps* steps = nullptr) const;
+  // TrimView(Apply(field)) == value, without a copy in the usual case.
+  bool ShownEquals(std::string_view field, std::string_view value) const;
+  // Only one byte is replaced by another, and neither is a blank or a byte
+  // of the given markers: cutting a text into records and fields then gives
+  // the same pieces before the replacement as after it.
+  bool SwapsOneByteApartFrom(std::initializer_list<std::string_view> markers) const;
+  // Occurrences of the replaced byte (SwapsOneByteApartFrom holds).
+  int32_t CountSwapped(std::string_view s) const;
   // The same into out, whose room is kept (s must not lie inside out).
   void ApplyInto(std::string_view s, std::string& out, TransformSteps* steps = nullptr) const;
 };
