@@ -11,6 +11,7 @@
 
 #include "fileformer/Split.h"
 #include "fileformer/Transform.h"
+#include "platform/runtime/byte_search.h"
 #include "platform/runtime/text.h"
 
 namespace fileformer {
@@ -28,11 +29,7 @@ inline size_t FirstCharBytes(std::string_view s) {
 // std::string_view::find, without the library call for the common marker of
 // one byte in a short record.
 inline size_t Find(std::string_view s, std::string_view what, size_t from) {
-  if (what.size() != 1) return s.find(what, from);
-  const char c = what[0];
-  for (size_t i = from; i < s.size(); ++i)
-    if (s[i] == c) return i;
-  return npos;
+  return what.size() == 1 ? fw::FindByte(s, what[0], from) : s.find(what, from);
 }
 
 // a == b, without a library call for the few bytes of a field.

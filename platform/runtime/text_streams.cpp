@@ -1,11 +1,10 @@
 // Line-oriented text input and unbuffered text output over POSIX files.
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
+#include "platform/runtime/byte_search.h"
 #include "platform/runtime/posix_io.h"
 
 namespace fw {
@@ -85,26 +84,10 @@ class FileTextInputStream final : public TextInputStream {
     return r > 0 ? static_cast<size_t>(r) : 0;
   }
 
-  // The first CR or LF from `from` on, the text's size without one. Eight
-  // bytes at a time: lines are short, and a search call per line costs more
-  // than it saves.
+  // The first CR or LF from `from` on, the text's size without one.
   size_t LineEnd(size_t from) const {
-    const char* d = buf_.data();
-    const size_t n = buf_.size();
-    if constexpr (std::endian::native == std::endian::little) {
-      constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-      for (; from + 8 <= n; from += 8) {
-        uint64_t w;
-        std::memcpy(&w, d + from, 8);
-        const uint64_t cr = w ^ (kOnes * '\r'), lf = w ^ (kOnes * '\n');
-        // The lowest byte that was CR or LF sets the lowest high bit; bits
-        // above it may be set by the borrow and do not count.
-        const uint64_t hit = (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs;
-        if (hit) return from + static_cast<size_t>(std::countr_zero(hit) >> 3);
-      }
-    }
-    while (from < n && d[from] != '\r' && d[from] != '\n') ++from;
-    return from;
+    const size_t hit = FindEitherByte(buf_, '\r', '\n', from);
+    return hit == std::string::npos ? buf_.size() : hit;
   }
 
   // After a CR, a following LF is part of the same line end, even when it

@@ -340,4 +340,29 @@ TEST_F(VekExportTest, BothExportsTakeTheRecordsAsThePreviewShowsThem) {
   }
 }
 
+// The export yields as it goes: a timer of the window keeps firing while a
+// long export runs, and the export still writes every value.
+TEST_F(VekExportTest, TheWindowStaysLiveDuringALongExport) {
+  std::string input;
+  for (int i = 1; i <= 3000; ++i) input += "(" + std::to_string(i) + ";1;1;)\r\n";
+  File_Checker& w = Prepare(input);
+  int ticks = 0;
+  fw::Timer refresh(w, 2, 10);
+  refresh.Action = [&] { ++ticks; };
+  AnswerNextSaveDialog(std::string("out.vek"));
+  Click(w.BT_Vek_Save);
+  Pump();
+  int cycles = 0;
+  while (fileformer::ExportRunning(w) && cycles < 100000) {
+    Advance(10);
+    ++cycles;
+  }
+  ASSERT_FALSE(fileformer::ExportRunning(w));
+  EXPECT_GT(cycles, 10);           // the export took many turns of the event loop
+  EXPECT_GE(ticks, cycles - 1);    // and the timer fired at each of them
+  EXPECT_EQ(ReadCompact(ReadFile("out.vek")).values.size(), 3000u);
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "100%");
+}
+
 }  // namespace
