@@ -310,4 +310,22 @@ TEST_F(PreviewTest, FilterPopupRebuildsDoNotMix) {
   EXPECT_EQ(Module1::str_buffer.Count(), 4);  // three values and the spare slot
 }
 
+// The next field begins after the whole separator.
+TEST_F(PreviewTest, SeparatorsOfSeveralCharacters) {
+  const struct {
+    std::string text, start, stop, sep, count;
+    std::vector<std::string> grid;
+  } cases[] = {
+      {"(1::2::3::)" + CRLF, "(", ")", "::", "3", {"1|1|2|3"}},
+      {"1<->2<->" + CRLF, "", "", "<->", "1", {"1|1", "2|2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sep);
+    File_Checker& w = Former(c.text);
+    Framing(w, c.start, c.stop, c.sep, c.count);
+    Anwenden(w);
+    EXPECT_EQ(Grid(w), c.grid);
+  }
+}
+
 }  // namespace

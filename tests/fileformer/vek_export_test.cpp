@@ -303,7 +303,8 @@ TEST_F(VekExportTest, ChoicesMadeInThePreviewReachBothExports) {
 
 // What the preview shows is what both exports take: every record with its
 // own fields, the filter value as shown (after the replacement), a separator
-// of two characters, "Alle(Office-Text)" known by its text.
+// of two characters, "Alle(Office-Text)" known by its text, no filter
+// without a filter column.
 TEST_F(VekExportTest, BothExportsTakeTheRecordsAsThePreviewShowsThem) {
   struct Case {
     const char* what;
@@ -321,6 +322,8 @@ TEST_F(VekExportTest, BothExportsTakeTheRecordsAsThePreviewShowsThem) {
       {"a separator of two characters", "(1::2::3::)\r\n", "::", 3, 1, 1, 2, "Kein", {2.0f}, "2;\r\n"},
       {"Alle with the count raised after the preview", "(1;2;3;4;)\r\n", ";", 4, 3, 3, 2, "Kein", {},
        "1;2;3;4;\r\n"},
+      {"no filter column chosen counts as Kein", "(1;A;)(2;B;)\r\n", ";", 3, 0, 0, -1, "A", {1.0f, 2.0f},
+       "1;\r\n2;\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
