@@ -13,8 +13,8 @@ PendingText::~PendingText() {
   if (!text_.empty() && ok_) out_.Write(text_);
 }
 
-void PendingText::Append(std::string_view t) {
-  text_ += t;
+void PendingText::Append(std::string_view t, const TextTransform& transform, TransformSteps* steps) {
+  transform.ApplyAppend(t, text_, steps);
   if (text_.size() >= kOfficeChunk) Write();
 }
 

@@ -65,7 +65,8 @@ class PendingText {
  public:
   explicit PendingText(fw::TextOutputStream& out);
   ~PendingText();
-  void Append(std::string_view t);
+  // t after the removal list and the replacement.
+  void Append(std::string_view t, const TextTransform& transform, TransformSteps* steps);
   bool Write();  // false once a write failed
   bool Ok() const { return ok_; }
 
@@ -85,14 +86,13 @@ bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, 
   split.Measurement = false;
   split.FilterView = &settings.transform;
   PendingText pending(out);
-  std::string text, shown;
+  std::string text;
   std::vector<std::string_view> slots;
   while (!in.EndOfFile()) {
     text.clear();
     SplitRecords(in.ReadLineView(), split, target, text, slots);
     TransformSteps steps;
-    settings.transform.ApplyInto(text, shown, &steps);
-    pending.Append(shown);
+    pending.Append(text, settings.transform, &steps);
     if (!pending.Ok() || !target.LineDone(steps)) break;
   }
   return pending.Write();

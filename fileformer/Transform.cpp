@@ -48,29 +48,37 @@ std::string TextTransform::Apply(std::string_view s, TransformSteps* steps) cons
 }
 
 void TextTransform::ApplyInto(std::string_view s, std::string& out, TransformSteps* steps) const {
+  out.clear();
+  ApplyAppend(s, out, steps);
+}
+
+void TextTransform::ApplyAppend(std::string_view s, std::string& out, TransformSteps* steps) const {
   TransformSteps done;
   const bool replacing = !alt.empty() && !neu.empty();
   if (removal.empty() && replacing && alt.size() == 1 && neu.size() == 1) {
     // One byte for another, copied and replaced in one pass: the exports'
     // usual case ("." by ",").
-    out.resize(s.size());
+    const size_t at = out.size();
+    out.resize(at + s.size());
+    char* o = out.data() + at;
     const char a = alt[0], b = neu[0];
     int32_t n = 0;
     for (size_t i = 0; i < s.size(); ++i) {
       const bool hit = s[i] == a;
-      out[i] = hit ? b : s[i];
+      o[i] = hit ? b : s[i];
       n += hit;
     }
     done.replacements = n;
   } else {
-    out.assign(s);
+    std::string r(s);
     for (const std::string& entry : removal) {
       bool replaced = false;
-      out = ReplaceAll(out, entry, " ", {}, &replaced);
+      r = ReplaceAll(r, entry, " ", {}, &replaced);
       done.anyReplaced = done.anyReplaced || replaced;
     }
     done.filtered = !removal.empty();
-    if (replacing) out = ReplaceAll(out, alt, neu, {}, nullptr, &done.replacements);
+    if (replacing) r = ReplaceAll(r, alt, neu, {}, nullptr, &done.replacements);
+    out += r;
   }
   done.anyReplaced = done.anyReplaced || done.replacements > 0;
   if (steps) *steps = done;

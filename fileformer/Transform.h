@@ -52,6 +52,8 @@ struct TextTransform {
   int32_t CountSwapped(std::string_view s) const;
   // The same into out, whose room is kept (s must not lie inside out).
   void ApplyInto(std::string_view s, std::string& out, TransformSteps* steps = nullptr) const;
+  // The same, appended to out.
+  void ApplyAppend(std::string_view s, std::string& out, TransformSteps* steps = nullptr) const;
 };
 
 // The entries of a removal list: the pieces before, between and after the

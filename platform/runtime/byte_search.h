@@ -23,7 +23,7 @@ inline uint64_t BytesEqual(uint64_t w, char c) {
 }
 
 template <class Hit>
-size_t FindBytes(std::string_view s, size_t from, Hit hit, char a, char b) {
+[[gnu::always_inline]] inline size_t FindBytes(std::string_view s, size_t from, Hit hit, char a, char b) {
   const char* d = s.data();
   const size_t n = s.size();
   if constexpr (std::endian::native == std::endian::little) {
