@@ -4,6 +4,7 @@
 
 #include "fileformer/File_Checker.h"
 #include "fileformer/TextScan.h"
+#include "platform/runtime/byte_search.h"
 #include "shell/Module1.h"
 
 namespace fileformer {
@@ -101,7 +102,7 @@ bool TextTransform::SwapsOneByteApartFrom(std::initializer_list<std::string_view
 }
 
 int32_t TextTransform::CountSwapped(std::string_view s) const {
-  return static_cast<int32_t>(std::count(s.begin(), s.end(), alt[0]));
+  return static_cast<int32_t>(fw::CountByte(s, alt[0]));
 }
 
 const char* TransformSteps::StatusText() const {

@@ -38,7 +38,30 @@ template <class Hit>
   return std::string_view::npos;
 }
 
+// Exactly the bytes of w that equal c, each marked by its high bit.
+inline uint64_t BytesEqualExact(uint64_t w, char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const uint64_t x = w ^ (kByteOnes * static_cast<unsigned char>(c));
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
 }  // namespace detail
+
+// How often c occurs in s.
+inline size_t CountByte(std::string_view s, char c) {
+  const char* d = s.data();
+  const size_t n = s.size();
+  size_t i = 0, count = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, d + i, 8);
+      count += static_cast<size_t>(std::popcount(detail::BytesEqualExact(w, c)));
+    }
+  }
+  for (; i < n; ++i) count += d[i] == c;
+  return count;
+}
 
 // Position of the first c in s at or after from; npos when there is none.
 inline size_t FindByte(std::string_view s, char c, size_t from = 0) {
