@@ -67,8 +67,9 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
 
   // Slots 0 .. n, empty at the start of every record; none for a negative count.
   const size_t slotCount = static_cast<size_t>(std::max(n + 1, 0));
-  slots.assign(slotCount, std::string_view());
-  size_t used = 0;  // slots a record has filled, emptied before the next
+  // Empty between records: each record empties the slots it filled.
+  if (slots.size() != slotCount) slots.assign(slotCount, std::string_view());
+  size_t used = 0;  // slots this record has filled
   auto slot = [&slots](int32_t k) -> std::string_view {
     return k >= 0 && static_cast<size_t>(k) < slots.size() ? slots[static_cast<size_t>(k)] : std::string_view();
   };
@@ -96,7 +97,6 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
         r += record;
         r += kCrLf;
       } else {
-        for (size_t i = 0; i < used; ++i) slots[i] = std::string_view();
         used = 0;
         size_t d = 0, k = 0;
         for (;;) {
@@ -143,6 +143,7 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
             }
           }
         }
+        for (size_t i = 0; i < used; ++i) slots[i] = std::string_view();
       }
     }
     target.RecordDone(static_cast<int32_t>(std::min<size_t>(e + 1, INT32_MAX)));

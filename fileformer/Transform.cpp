@@ -85,15 +85,6 @@ void TextTransform::ApplyAppend(std::string_view s, std::string& out, TransformS
   if (steps) *steps = done;
 }
 
-bool TextTransform::ShownEquals(std::string_view field, std::string_view value) const {
-  if (!byteSwap) return fw::TrimView(Apply(field)) == value;
-  field = fw::TrimView(field);  // the swap touches no blank: trimming first gives the same
-  if (field.size() != value.size()) return false;
-  for (size_t i = 0; i < field.size(); ++i)
-    if ((field[i] == alt[0] ? neu[0] : field[i]) != value[i]) return false;
-  return true;
-}
-
 bool TextTransform::SwapsOneByteApartFrom(std::initializer_list<std::string_view> markers) const {
   if (!byteSwap) return false;
   for (std::string_view m : markers)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/runtime/lists.h"
+#include "platform/runtime/text.h"
 
 namespace fileformer {
 
@@ -43,7 +44,14 @@ struct TextTransform {
   static TextTransform Of(std::string_view removalList, std::string alt, std::string neu);
   std::string Apply(std::string_view s, TransformSteps* steps = nullptr) const;
   // TrimView(Apply(field)) == value, without a copy in the usual case.
-  bool ShownEquals(std::string_view field, std::string_view value) const;
+  bool ShownEquals(std::string_view field, std::string_view value) const {
+    if (!byteSwap) return fw::TrimView(Apply(field)) == value;
+    field = fw::TrimView(field);  // the swap touches no blank: trimming first gives the same
+    if (field.size() != value.size()) return false;
+    for (size_t i = 0; i < field.size(); ++i)
+      if ((field[i] == alt[0] ? neu[0] : field[i]) != value[i]) return false;
+    return true;
+  }
   // Only one byte is replaced by another, and neither is a blank or a byte
   // of the given markers: cutting a text into records and fields then gives
   // the same pieces before the replacement as after it.
