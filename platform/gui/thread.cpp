@@ -432,21 +432,14 @@ struct ThreadScheduler {
     }
     if (f->state == State::Ready) Resume(f);
   }
-
-  static void Forget(Thread* t) { t->owner_ = nullptr; }
 };
 
 // --- Thread
 
-Thread::Thread(Window* owner) : owner_(owner) {
-  if (owner_) owner_->threads_.push_back(this);
-}
+Thread::Thread(Window* owner) : WindowPart(owner, Kind::Thread) {}
 
 Thread::~Thread() {
-  if (owner_) {
-    auto& list = owner_->threads_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  LeaveWindow();
   if (!fiber_) return;
   Kill();
   using State = Fiber::State;
@@ -531,7 +524,6 @@ void SetDeterministicThreads(std::optional<bool> on) {
   if (ThreadScheduler::AnyDue()) ThreadScheduler::Post();
 }
 bool DeterministicThreads() { return ThreadScheduler::Deterministic(); }
-void ForgetThreadOwner(Thread* thread) { ThreadScheduler::Forget(thread); }
 
 }  // namespace detail
 
