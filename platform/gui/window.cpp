@@ -23,34 +23,22 @@ struct Window::ModalLoop {
 namespace detail {
 
 namespace {
-struct MenuItem {
-  const char* menu;
-  const char* name;
-  const char* text;
-};
-// One shared layout of menus for every window; each command goes through the
-// application's dispatch so the front window is asked first.
-const MenuItem kMenuItems[] = {
-    {"Ablage", "FileOpen", "Öffnen..."},
-    {"Ablage", "OptionContol", "Einstellungen..."},
-    {"Ablage", "FileQuit", "Beenden"},
-    {"Hilfe", "HelpManual", "Handbuch"},
-    {"Hilfe", "HelpInfo", "Info"},
-};
-
+// The application's menu bar, the same for every window; each command goes
+// through the application's dispatch so the front window is asked first.
 void BuildMenuBar(QMainWindow* w) {
   QMenuBar* bar = w->menuBar();
+  if (!Application::Exists()) return;
   QMenu* current = nullptr;
   QString currentTitle;
-  for (const auto& item : kMenuItems) {
-    QString title = QString::fromUtf8(item.menu);
+  for (const MenuItem& item : Application::Instance().MenuBar()) {
+    QString title = QString::fromStdString(item.menu);
     if (!current || title != currentTitle) {
       current = bar->addMenu(title);
       currentTitle = title;
     }
-    if (std::string(item.name) == "FileQuit") current->addSeparator();
-    QAction* a = current->addAction(QString::fromUtf8(item.text));
-    std::string name = item.name;
+    if (item.separatorBefore) current->addSeparator();
+    QAction* a = current->addAction(QString::fromStdString(item.text));
+    std::string name = item.command;
     QObject::connect(a, &QAction::triggered, w, [name] { Application::Instance().DoMenuCommand(name); });
   }
 }
