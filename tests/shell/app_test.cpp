@@ -62,7 +62,8 @@ TEST_F(AppTest, EveryWindowShowsTheApplicationsMenuBar) {
   std::vector<std::string> shown;
   for (QAction* menu : static_cast<QMainWindow*>(Hauptfenster::Get().Widget())->menuBar()->actions()) {
     shown.push_back(menu->text().toStdString() + ":");
-    for (QAction* item : menu->menu()->actions()) shown.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    for (QAction* item : menu->menu()->actions())
+      shown.push_back(item->isSeparator() ? "-" : item->text().toStdString());
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Ablage:", "Öffnen...", "Einstellungen...", "-", "Beenden", "Hilfe:",
                                              "Handbuch", "Info"}));
