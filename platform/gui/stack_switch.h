@@ -6,7 +6,8 @@
 // glibc's swapcontext saves and restores the signal mask with a system call
 // at every switch, which costs more than a yield may; on x86-64 a few
 // instructions save the callee-saved registers and swap stack pointers
-// instead. Elsewhere, or with FW_UCONTEXT_SWITCH, ucontext does the work.
+// instead. Elsewhere, or with FW_UCONTEXT_SWITCH (the CMake option
+// VEK_UCONTEXT_SWITCH), ucontext does the work.
 #if defined(__x86_64__) && defined(__linux__) && !defined(FW_UCONTEXT_SWITCH)
 #define FW_FAST_SWITCH 1
 #else
