@@ -7,7 +7,8 @@ namespace FileTypes {
 inline fw::FileType pAny;        // "any": measurement files
 inline fw::FileType pTextPlain;  // "text/plain": the File Former's text files
 
-// Fills both types and registers them, "any" first.
+// Fills both types and registers them, "any" first, and hands the dialogs
+// their German titles and filter names.
 void Initialize();
 
 }  // namespace FileTypes

@@ -160,7 +160,7 @@ void ReportEscapedError(const std::string& what) {
     errorHandler(what);
     return;
   }
-  MsgBox("Unerwarteter Fehler: " + what);
+  MsgBox(CurrentDialogTexts().unexpectedError + what);
   std::exit(1);
 }
 

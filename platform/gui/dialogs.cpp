@@ -40,14 +40,14 @@ QString detail::FileDialogFilter(const std::string& fileType) {
     }
     if (!patterns.isEmpty()) filter = detail::ToQt(t->name) + QStringLiteral(" (") + patterns + QStringLiteral(");;");
   } else if (fileType == "text/plain") {
-    filter = QStringLiteral("Textdateien (*.txt *.text *.csv *.log);;");
+    filter = detail::ToQt(CurrentDialogTexts().textFiles) + QStringLiteral(" (*.txt *.text *.csv *.log);;");
   }
-  return filter + QStringLiteral("Alle Dateien (*)");
+  return filter + detail::ToQt(CurrentDialogTexts().allFiles) + QStringLiteral(" (*)");
 }
 
 std::unique_ptr<QMessageBox> detail::NewMessageBox(const std::string& text) {
   auto box = std::make_unique<QMessageBox>();
-  box->setWindowTitle(QStringLiteral("Vekplot"));  // the program's name, not an empty title bar
+  box->setWindowTitle(detail::ToQt(CurrentDialogTexts().messageBoxTitle));
   box->setText(detail::ToQt(text));
   box->setStandardButtons(QMessageBox::Ok);
   QAbstractButton* ok = box->button(QMessageBox::Ok);
@@ -83,13 +83,13 @@ class QtDialogProvider : public DialogProvider {
   }
   std::optional<FolderItem> OpenFile(const std::string& fileType) override {
     detail::ModalLoopScope modal;
-    QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("Öffnen"), QString(), detail::FileDialogFilter(fileType));
+    QString path = QFileDialog::getOpenFileName(nullptr, detail::ToQt(CurrentDialogTexts().openTitle), QString(), detail::FileDialogFilter(fileType));
     if (path.isEmpty()) return std::nullopt;
     return FolderItem(detail::FromQt(path));
   }
   std::optional<FolderItem> SaveFile(const std::string& fileType, const std::string& suggestedName) override {
     detail::ModalLoopScope modal;
-    QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Sichern"), detail::ToQt(suggestedName),
+    QString path = QFileDialog::getSaveFileName(nullptr, detail::ToQt(CurrentDialogTexts().saveTitle), detail::ToQt(suggestedName),
                                                 detail::FileDialogFilter(fileType));
     if (path.isEmpty()) return std::nullopt;
     return FolderItem(detail::FromQt(path));
@@ -104,6 +104,16 @@ std::unique_ptr<DialogProvider>& Current() {
 }  // namespace
 
 DialogProvider::~DialogProvider() = default;
+
+namespace {
+DialogTexts& Texts() {
+  static DialogTexts texts;
+  return texts;
+}
+}  // namespace
+
+void SetDialogTexts(DialogTexts texts) { Texts() = std::move(texts); }
+const DialogTexts& CurrentDialogTexts() { return Texts(); }
 
 std::unique_ptr<DialogProvider> SetDialogProvider(std::unique_ptr<DialogProvider> provider) {
   std::unique_ptr<DialogProvider> previous = std::move(Current());

@@ -28,6 +28,21 @@ DialogProvider& Dialogs();
 // without them the dialogs stay English.
 bool SetDialogLanguage(const std::string& isoCode);
 
+// The texts the layer's own dialogs show around what the program asks: the
+// dialogs' titles, the names of their file filters, the message boxes' title
+// and the box of an error that escaped a handler. Handed in by the program;
+// until then they are plain English.
+struct DialogTexts {
+  std::string openTitle = "Open";
+  std::string saveTitle = "Save";
+  std::string textFiles = "Text files";
+  std::string allFiles = "All files";
+  std::string messageBoxTitle;
+  std::string unexpectedError = "Unexpected error: ";
+};
+void SetDialogTexts(DialogTexts texts);
+const DialogTexts& CurrentDialogTexts();
+
 // A modal box with one text. From a cooperative thread it runs on the main stack.
 void MsgBox(const std::string& text);
 std::optional<FolderItem> GetOpenFolderItem(const std::string& fileType);

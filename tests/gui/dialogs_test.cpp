@@ -42,7 +42,11 @@ TEST_F(DialogsTest, FileTypesByName) {
   ASSERT_NE(fw::FindFileType("any"), nullptr);
   EXPECT_EQ(fw::FindFileType("any")->macCreator, "????");
   EXPECT_EQ(fw::FindFileType("myfiletype"), nullptr);  // accepted by the dialogs all the same
-  // What the Qt dialogs offer.
+  // What the Qt dialogs offer, with the filter names the program hands in.
+  fw::DialogTexts german;
+  german.textFiles = "Textdateien";
+  german.allFiles = "Alle Dateien";
+  fw::SetDialogTexts(german);
   const QString all = QStringLiteral("Alle Dateien (*)");
   EXPECT_EQ(fw::detail::FileDialogFilter("any"), all);
   EXPECT_EQ(fw::detail::FileDialogFilter("myfiletype"), all);
@@ -54,6 +58,7 @@ TEST_F(DialogsTest, FileTypesByName) {
   fw::RegisterFileType({"any", "vek", "????", "????"});  // "any" stays all files, whatever it lists
   EXPECT_EQ(fw::detail::FileDialogFilter("any"), all);
   fw::RegisterFileType({"any", "", "????", "????"});
+  fw::SetDialogTexts(fw::DialogTexts());
 }
 
 // Text shown by Qt: valid UTF-8 as it is, an invalid byte as its Latin-1
