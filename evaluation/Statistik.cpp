@@ -68,6 +68,8 @@ void ReihenRechner::Add(const float* values, size_t n) {
     --n;
     c = 0;
   }
+  // The first value starts minimum and maximum once a second one is seen.
+  if (c == 0 && n > 0) mn = mx = prev;
   // The value-by-value comparisons run only on blocks that hold a new
   // extreme or step; after the first values most blocks hold none, and the
   // test of a block runs four values at a time without branches.

@@ -7,7 +7,6 @@
 #include "evaluation/Laden.h"
 #include "evaluation/Statistik.h"
 #include "shell/globals/Module1.h"
-#include "shell/globals/WindowCalls.h"
 
 namespace {
 
@@ -23,7 +22,9 @@ constexpr int64_t kStatChunk = 65536;
 
 }  // namespace
 
-ZEM2_Auswerten::ZEM2_Auswerten() {
+// File Open is dealt with here; passing it on would show the application's
+// dialog too.
+ZEM2_Auswerten::ZEM2_Auswerten() : MeasurementWindow(true) {
   SetPageSource(chartPages);
   Messbuff_max = 500;
   Messbuff_min = 1;
@@ -39,25 +40,9 @@ void ZEM2_Auswerten::Layout() {
   SetMinimizeButton(true);
 }
 
-void ZEM2_Auswerten::CreateControls() { _CreateControls0(); }
-
 void ZEM2_Auswerten::_CreateControls0() {
   using fw::Rect;
-  const fw::Color grey = fw::RGB(218, 218, 218);
   const fw::Color white = fw::RGB(255, 255, 255);
-  // A field only the program writes.
-  auto display = [&](const char* name, Rect r, const char* text, fw::Control* container) {
-    auto* f = Add<fw::EditField>(name, r, text);
-    f->SetBackColor(grey);
-    f->SetEnabled(false);
-    if (container) f->SetContainer(container);
-    return f;
-  };
-  auto label = [&](const char* name, Rect r, const char* text, fw::Control* container) {
-    auto* l = Add<fw::StaticText>(name, r, text);
-    if (container) l->SetContainer(container);
-    return l;
-  };
 
   GraphCanvas = Add<fw::Canvas>("GraphCanvas", Rect{154, 9, 530, 392});
   GraphCanvas->Paint = [this](fw::Graphics& g) { GraphCanvas_Paint(g); };
@@ -74,34 +59,34 @@ void ZEM2_Auswerten::_CreateControls0() {
 
   ControlBox = Add<fw::GroupBox>("ControlBox", Rect{692, 2, 225, 423}, "Messwerte");
   ControlBox->SetTextSize(12);
-  Ausw_StMinMaxPos = label("Ausw_StMinMaxPos", Rect{720, 278, 87, 14}, "Z-Gradient(Pos):", ControlBox);
-  StMinMax = display("StMinMax", Rect{782, 81, 126, 20}, "", ControlBox);
-  StGradient1 = display("StGradient1", Rect{720, 296, 181, 20}, "", ControlBox);
+  Ausw_StMinMaxPos = AddLabel("Ausw_StMinMaxPos", Rect{720, 278, 87, 14}, "Z-Gradient(Pos):", ControlBox);
+  StMinMax = AddDisplay("StMinMax", Rect{782, 81, 126, 20}, ControlBox);
+  StGradient1 = AddDisplay("StGradient1", Rect{720, 296, 181, 20}, ControlBox);
 
   PushButton1 = Add<fw::PushButton>("PushButton1", Rect{728, 534, 170, 20}, "Umschaltung µT/nT");
   PushButton1->SetVisible(false);
   PushButton1->SetEnabled(false);
 
-  Ausw_StGehZuPos = label("Ausw_StGehZuPos", Rect{728, 190, 59, 21}, "Geh zu Pos.:", ControlBox);
+  Ausw_StGehZuPos = AddLabel("Ausw_StGehZuPos", Rect{728, 190, 59, 21}, "Geh zu Pos.:", ControlBox);
   GehZu = Add<fw::EditField>("GehZu", Rect{799, 191, 102, 20}, "");
   GehZu->SetBackColor(white);
   GehZu->SetContainer(ControlBox);
   GehZu->KeyDown = [this](const std::string& key) { return chartPages.GehZu_KeyDown(*this, key); };
-  StMesswert = display("StMesswert", Rect{799, 56, 107, 20}, "", ControlBox);
+  StMesswert = AddDisplay("StMesswert", Rect{799, 56, 107, 20}, ControlBox);
   Horiz = Add<fw::PopupMenu>("Horiz", Rect{799, 159, 100, 20});
   Horiz->SetContainer(ControlBox);
   Horiz->Change = [this] { chartPages.Horiz_Change(*this); };
-  Aus_StBereich = label("Aus_StBereich", Rect{728, 163, 42, 12}, "Bereich:", ControlBox);
+  Aus_StBereich = AddLabel("Aus_StBereich", Rect{728, 163, 42, 12}, "Bereich:", ControlBox);
   Aus_StBereich->SetHelpTag("Anzahl der Werte:");
-  StaticText4 = label("StaticText4", Rect{706, 81, 71, 19}, "Min/Max(Pos):", ControlBox);
-  Aus_StGesamtAnz = label("Aus_StGesamtAnz", Rect{768, 58, 31, 17}, "Anz.:", ControlBox);
+  StaticText4 = AddLabel("StaticText4", Rect{706, 81, 71, 19}, "Min/Max(Pos):", ControlBox);
+  Aus_StGesamtAnz = AddLabel("Aus_StGesamtAnz", Rect{768, 58, 31, 17}, "Anz.:", ControlBox);
   Aus_StGesamtAnz->SetHelpTag("Anzahl der Werte:");
-  StaticText5 = label("StaticText5", Rect{720, 228, 74, 19}, "Min/Max(Pos):", ControlBox);
+  StaticText5 = AddLabel("StaticText5", Rect{720, 228, 74, 19}, "Min/Max(Pos):", ControlBox);
   Separator1 = Add<fw::Separator>("Separator1", Rect{699, 137, 202, 2});
   Separator1->SetContainer(ControlBox);
-  Stat_Grad = label("Stat_Grad", Rect{697, 108, 81, 14}, "Z-Gradient(Pos):", ControlBox);
-  StGradient = display("StGradient", Rect{782, 105, 126, 20}, " ", ControlBox);
-  MinMax_Ber = display("MinMax_Ber", Rect{720, 251, 179, 20}, "", ControlBox);
+  Stat_Grad = AddLabel("Stat_Grad", Rect{697, 108, 81, 14}, "Z-Gradient(Pos):", ControlBox);
+  StGradient = AddDisplay("StGradient", Rect{782, 105, 126, 20}, ControlBox, " ");
+  MinMax_Ber = AddDisplay("MinMax_Ber", Rect{720, 251, 179, 20}, ControlBox);
 
   ControlBox1 = Add<fw::GroupBox>("ControlBox1", Rect{6, 3, 137, 150}, " ");
   ControlBox1->SetTextSize(12);
@@ -124,7 +109,7 @@ void ZEM2_Auswerten::_CreateControls0() {
   PosInMess->SetLiveScroll(false);
   PosInMess->ValueChanged = [this] { PosInMess_ValueChanged(); };
 
-  AmplitudeLabel11 = label("AmplitudeLabel11", Rect{854, -115, 165, 12}, "Start Pos. d. Wertebereichs:", nullptr);
+  AmplitudeLabel11 = AddLabel("AmplitudeLabel11", Rect{854, -115, 165, 12}, "Start Pos. d. Wertebereichs:", nullptr);
   AmplitudeLabel11->SetTextSize(12);
   AmplitudeLabel11->SetHelpTag("Anzahl der Werte:");
 
@@ -135,16 +120,16 @@ void ZEM2_Auswerten::_CreateControls0() {
   Pb3D = Add<fw::PushButton>("Pb3D", Rect{25, 649, 86, 24}, "3D-Grafik");
   Pb3D->SetVisible(false);
   Pb3D->SetEnabled(false);
-  Ausw_StMinMaxPos1 = label("Ausw_StMinMaxPos1", Rect{956, 427, 94, 14}, "Min/Max Pos.:", nullptr);
+  Ausw_StMinMaxPos1 = AddLabel("Ausw_StMinMaxPos1", Rect{956, 427, 94, 14}, "Min/Max Pos.:", nullptr);
   Ausw_StMinMaxPos1->SetVisible(false);
   Ausw_StMinMaxPos1->SetEnabled(false);
 
-  txtStart = display("txtStart", Rect{701, 356, 102, 20}, "", ControlBox);
-  lbMessung = label("lbMessung", Rect{706, 376, 49, 19}, "Messzeit:", ControlBox);
-  lbStop = label("lbStop", Rect{815, 337, 49, 14}, "Stopzeit:", ControlBox);
-  txtStop = display("txtStop", Rect{809, 356, 103, 20}, "", ControlBox);
-  lbStart = label("lbStart", Rect{701, 334, 48, 19}, "Startzeit:", ControlBox);
-  txtMessZeit = display("txtMessZeit", Rect{701, 396, 211, 20}, "", ControlBox);
+  txtStart = AddDisplay("txtStart", Rect{701, 356, 102, 20}, ControlBox);
+  lbMessung = AddLabel("lbMessung", Rect{706, 376, 49, 19}, "Messzeit:", ControlBox);
+  lbStop = AddLabel("lbStop", Rect{815, 337, 49, 14}, "Stopzeit:", ControlBox);
+  txtStop = AddDisplay("txtStop", Rect{809, 356, 103, 20}, ControlBox);
+  lbStart = AddLabel("lbStart", Rect{701, 334, 48, 19}, "Startzeit:", ControlBox);
+  txtMessZeit = AddDisplay("txtMessZeit", Rect{701, 396, 211, 20}, ControlBox);
 
   Timer2 = std::make_unique<fw::Timer>(*this, 2, 1000);
   Timer2->Action = [this] { chartPages.Timer2_Action(*this); };
@@ -152,7 +137,7 @@ void ZEM2_Auswerten::_CreateControls0() {
   POP_Messreihe = Add<fw::PopupMenu>("POP_Messreihe", Rect{838, 27, 63, 20});
   POP_Messreihe->SetContainer(ControlBox);
   POP_Messreihe->Change = [this] { POP_Messreihe_Change(); };
-  Aus_StBereich1 = label("Aus_StBereich1", Rect{766, 31, 56, 12}, "Messreihe:", ControlBox);
+  Aus_StBereich1 = AddLabel("Aus_StBereich1", Rect{766, 31, 56, 12}, "Messreihe:", ControlBox);
   Aus_StBereich1->SetHelpTag("Anzahl der Werte:");
   Separator2 = Add<fw::Separator>("Separator2", Rect{701, 330, 202, 5});
   Separator2->SetContainer(ControlBox);
@@ -167,12 +152,6 @@ void ZEM2_Auswerten::_CreateControls0() {
   chartPages.StGradient1 = StGradient1;
   chartPages.GehZu = GehZu;
   chartPages.Timer2 = Timer2.get();
-}
-
-void ZEM2_Auswerten::AddMenuHandlers() {
-  AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
-  AddMenuHandler("FileQuit", [this] { return _FileQuit_Action(); });
-  AddMenuHandler("OptionContol", [this] { return _OptionContol_Action(); });
 }
 
 void ZEM2_Auswerten::Event_Open() {
@@ -202,23 +181,11 @@ void ZEM2_Auswerten::Event_Open() {
   MessMod = false;
   ButtonsWithoutFile();
 
-  Y_pos_max = GraphCanvas->Height();
-  X_pos_max = GraphCanvas->Width();
+  FitChartToCanvas();
   Timer1->SetMode(0);
-  X_Achse_AnzSquares =
-      fw::CInt(static_cast<double>(X_pos_max) / static_cast<double>(Module1::widthSquares_def));
-  MulEinheit = 1;
   for (int32_t i = 1; i <= Messbuff_max; ++i) Horiz->AddRow(fw::Str(i));
-  Module1::GraffBuffer = fw::NewPicture(X_pos_max, Y_pos_max, 32);
   PuLaden->SetFocus();
 }
-
-void ZEM2_Auswerten::Event_Close() {
-  // Closed by its close box with a file loaded: the file is not left open.
-  if (Messtream && Messtream->IsOpen()) Messtream->Close();
-}
-
-void ZEM2_Auswerten::CloseChartWindow() { Close(); }
 
 void ZEM2_Auswerten::ButtonsWithoutFile() {
   PuLaden->SetEnabled(true);
@@ -233,11 +200,7 @@ void ZEM2_Auswerten::ButtonsWithoutFile() {
 void ZEM2_Auswerten::PuBeenden_Action() {
   if (MessMod || !FileMod) return;
   Timer1->SetMode(0);
-  fw::Graphics& g = GraphCanvas->GetGraphics();
-  g.SetForeColor(fw::RGB(255, 255, 255));
-  g.FillRect(0, 0, GraphCanvas->Width(), GraphCanvas->Height());
-  g.SetForeColor(fw::RGB(0, 0, 0));
-  g.DrawRect(0, 0, GraphCanvas->Width(), GraphCanvas->Height());
+  BlankCanvas();
   FileMod = false;
   if (Messtream) Messtream->Close();
   ButtonsWithoutFile();
@@ -253,26 +216,7 @@ void ZEM2_Auswerten::PuBeenden_Action() {
   ControlBox->SetCaption("Messwerte:");
 }
 
-void ZEM2_Auswerten::PuPrgEnde_Action() {
-  Module1::PutInLog("ZEM-2 Auswertung ist beendet.");
-  Get().Close();
-}
-
-// --- menu commands
-
-bool ZEM2_Auswerten::_FileOpen_Action() {
-  (void)fw::GetOpenFolderItem("myfiletype");  // the choice is not used
-  // Dealt with here; passing it on would show the application's dialog too.
-  return true;
-}
-
-bool ZEM2_Auswerten::_FileQuit_Action() { return true; }
-
-bool ZEM2_Auswerten::_OptionContol_Action() {
-  WindowCalls::Get().ShowControlPanelModal();
-  // The command has been dealt with; passing it on would open the panel again.
-  return true;
-}
+void ZEM2_Auswerten::PuPrgEnde_Action() { Leave("ZEM-2 Auswertung ist beendet."); }
 
 // --- loading
 

@@ -10,18 +10,16 @@
 #include <memory>
 #include <string>
 
-#include "chart/MessChart.h"
+#include "chart/MeasurementWindow.h"
 #include "evaluation/SeriesPageSource.h"
 #include "platform/fw.h"
 
-class ZEM2_Auswerten : public fw::Window, public MessChart {
+class ZEM2_Auswerten : public MeasurementWindow {
  public:
   ZEM2_Auswerten();
   ~ZEM2_Auswerten() override;
 
   static ZEM2_Auswerten& Get() { return fw::ImplicitInstance<ZEM2_Auswerten>(); }
-  // The window's controls (MessChart::Controls names the chart's set).
-  using fw::Window::Controls;
 
   // The chart's pages of the loaded series, with this window's own chart controls.
   SeriesPageSource chartPages;
@@ -91,9 +89,6 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   void PuPrgEnde_Action();
   void PbText_Action();  // defined in KonvInText.cpp
   void POP_Messreihe_Change();
-  bool _FileOpen_Action();
-  bool _FileQuit_Action();
-  bool _OptionContol_Action();
 
   // --- steps of the load
   // Converts the device text dump `dump` whose text stream `probe` stands
@@ -112,14 +107,10 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
 
  protected:
   void Layout() override;
-  void CreateControls() override;
-  void AddMenuHandlers() override;
+  void _CreateControls0() override;
   void Event_Open() override;
-  void Event_Close() override;
-  void CloseChartWindow() override;
 
  private:
-  void _CreateControls0();
   // The button states of a window without a file.
   void ButtonsWithoutFile();
   // Ends a load that found no measurement stream; `reason` names why a
