@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "acquisition/Messfile.h"
-#include "evaluation/Laden.h"
-#include "evaluation/Statistik.h"
+#include "evaluation/ExportTable.h"
+#include "evaluation/KonvInText.h"
+#include "evaluation/SeriesStatistics.h"
 #include "shell/globals/Module1.h"
 
 namespace {
 
-const char* const kDesignTitle = "ZEM-2 Messdaten Auswertung";
-const char* const kOpenError = "Fehler beim Öffnen des Messfiles!";
-const char* const kNotStarted = "File-Aswertung ist nicht gestartet.";
 const char* const kClosed = "File-Aswertung  wurde geschlossen!";
-// Why a chosen pipe, device, socket or folder is not opened.
-const char* const kKeineDatei = "keine Datei";
-
-// Values read from the file in one piece while the statistics run.
-constexpr int64_t kStatChunk = 65536;
+constexpr const char* kExportRunning = "Text Konvertierung läuft.";
 
 }  // namespace
 
@@ -218,215 +211,42 @@ void ZEM2_Auswerten::PuBeenden_Action() {
 
 void ZEM2_Auswerten::PuPrgEnde_Action() { Leave("ZEM-2 Auswertung ist beendet."); }
 
-// --- loading
-
-void ZEM2_Auswerten::LoadFailed(const std::string& reason) {
-  fw::MsgBox(reason.empty() ? std::string(kOpenError) : std::string(kOpenError) + " " + reason);
-  EditField1->SetText(kNotStarted);
-}
-
-void ZEM2_Auswerten::PuLaden_Action() {
-  if (MessMod || FileMod) return;
-  Module1::MessreihenPos.Redim(0);
-  TextProbeBytes = 0;
-
-  const auto item = fw::GetOpenFolderItem("any");
-  if (!item || !item->Exists()) {
-    LoadFailed();
-    return;
-  }
-  // A pipe, a device, a socket or a folder would block the read or never end.
-  if (!item->IsRegularFile()) {
-    LoadFailed(kKeineDatei);
-    return;
-  }
-  const std::string loadedTitle = std::string(kDesignTitle) + " der " + item->Name();
-
-  // The checked reader decides first whether this is a measurement file, so
-  // a binary file is never read as lines of text; only a file that looks
-  // like text is probed for a device dump.
-  std::unique_ptr<fw::BinaryStream> bin = item->OpenAsBinaryFile(false);
-  if (!bin) {
-    LoadFailed();
-    return;
-  }
-  acquisition::MessfileContent content = acquisition::ReadMessfile(*bin);
-  if (bin->Length() > 0) Get().SetTitle(loadedTitle);
-  const bool looksLikeText = content.Problem == acquisition::MessfileProblem::TextFile ||
-                             content.Problem == acquisition::MessfileProblem::TooShort;
-  if (looksLikeText) {
-    // The marker line is looked for in the file's beginning only, so a
-    // huge file without line ends is never read into memory.
-    std::string head(static_cast<size_t>(std::min(bin->Length(), evaluation::kTextProbeBytes)), '\0');
-    bin->SetPosition(0);
-    head.resize(bin->ReadBytes(head.data(), head.size()));
-    TextProbeBytes = static_cast<int64_t>(head.size());
-    const evaluation::TextProbe found =
-        evaluation::PruefeTextanfang(head, bin->Length() <= evaluation::kTextProbeBytes);
-    bin->Close();
-    bin.reset();
-    using Befund = evaluation::TextProbe::Befund;
-    if (found.Ergebnis == Befund::Leer || found.Ergebnis == Befund::NurLeerzeilen) {
-      LoadFailed();
-      return;
-    }
-    if (found.Ergebnis == Befund::KeinDump) {
-      LoadFailed(content.Message());
-      return;
-    }
-    std::unique_ptr<fw::TextInputStream> probe = item->OpenAsTextFile();
-    if (!probe) {
-      LoadFailed();
-      return;
-    }
-    // Every line up to the marker lies within the probed beginning.
-    for (int32_t i = 0; i < found.Zeilen; ++i) {
-      probe->ReadLine();
-      fw::Yield();
-    }
-    const bool converted = KonvertiereDump(*probe, *item);
-    probe->Close();
-    if (!converted) return;  // the conversion has told the user
-    if (!Messtream || !Messtream->IsOpen()) {
-      LoadFailed();
-      return;
-    }
-    content = acquisition::ReadMessfile(*Messtream);
-    if (!content.Ok()) {
-      Messtream->Close();
-      LoadFailed(content.Message());
-      return;
-    }
-  } else if (!content.Ok()) {
-    bin->Close();
-    LoadFailed(content.Message());
-    return;
-  } else {
-    Messtream = std::move(bin);
-  }
-
-  if (content.Series.size() > static_cast<size_t>(evaluation::kMaxReihen)) {
-    Messtream->Close();
-    LoadFailed(evaluation::kZuVieleReihen);
-    return;
-  }
-
-  // The series table, from the checked content; an unfinished run file
-  // gives its values as one series.
-  MessreihenMaxWertanz = evaluation::UebernimmReihen(content);
-  Messlenght = static_cast<int32_t>(content.DataEnd);
-
-  Reihenstatistik();
-  KopfZerlegen();
-
-  EditField1->SetText("File-Aswertung ist gestartet.");
-  FileMod = true;
-  SeitenlaengeSetzen();
-
-  PuLaden->SetEnabled(false);
-  PuBeenden->SetEnabled(true);
-  PuPrgEnde->SetEnabled(false);
-  Pb3D->SetEnabled(false);
-  PbText->SetEnabled(!ExportLaeuft());  // an export of the file before still runs
-
-  Bauds2X_koord = 1;
-  PosInMess->SetValue(PosInMess->Minimum());
-  txtStart->SetText(Module1::Start_Datum + "/" + Module1::Start_Messung);
-  txtStop->SetText(Module1::Stop_Datum + "/" + Module1::Stop_Messung);
-  MesszeitAnzeigen();
-
-  POP_Messreihe->DeleteAllRows();
-  for (int32_t i = 0; i < Module1::MessreihenAnz; ++i) {
-    POP_Messreihe->AddRow(fw::Str(i + 1));
-    fw::Yield();
-  }
-  if (POP_Messreihe->ListCount() > 0) POP_Messreihe->SetListIndex(0);
-
-  Akt_StartWert_Pos = 0;
-  Akt_EndWert_Pos = 0;
-  MulEinheit = 1;
-  save_scroll = 0;
-
-  GehZu->SetEnabled(true);
-  GehZu->SetVisible(true);
-  GehZu->SetText("");
-  ControlBox->SetCaption("Messwerte: in " + Module1::Mess_Einheit);
-
-  Timer1->SetMode(2);
-  Timer1->SetPeriod(500);
-}
-
-void ZEM2_Auswerten::KopfZerlegen() {
-  const evaluation::Kopfteile k = evaluation::ZerlegeKopf(Module1::F_Kopf);
-  Module1::Mess_Einheit = k.Einheit;
-  Module1::Start_Datum = k.Start_Datum;
-  Module1::Start_Messung = k.Start_Messung;
-  Module1::Stop_Datum = k.Stop_Datum;
-  Module1::Stop_Messung = k.Stop_Messung;
-}
-
-void ZEM2_Auswerten::SeitenlaengeSetzen() {
-  const int32_t first = Module1::MessreihenAnz > 0 ? Module1::MessreihenWertanz(0) : -1;
-  Module1::Messbuff_def = evaluation::GesenkteSeitenlaenge(Module1::Messbuff_def, first);
-  Messbuff_akt = Module1::Messbuff_def;
-  // Runs Horiz_Change, which takes the row's number as the page length.
-  Horiz->SetListIndex(evaluation::SeitenlaengeZeile(Module1::Messbuff_def, Horiz->ListCount()));
-  if (Messbuff_akt > Messbuff_max)
-    Messbuff_akt = Messbuff_max;
-  else if (Messbuff_akt < Messbuff_min)
-    Messbuff_akt = Messbuff_min;
-}
-
-// --- series statistics and duration
-
-void ZEM2_Auswerten::Reihenstatistik() {
-  const int32_t n = std::max(0, Module1::MessreihenAnz);
-  Wert_Min.Redim(n - 1);
-  Wert_Max.Redim(n - 1);
-  ZGrad.Redim(n - 1);
-  Wert_Min_Pos.Redim(n - 1);
-  Wert_Max_Pos.Redim(n - 1);
-  ZGrad_Pos.Redim(n - 1);
-  std::vector<float> chunk;
-  for (int32_t k = 0; k < n; ++k) {
-    evaluation::ReihenRechner r;
-    const int64_t first = Module1::Messreihen_Start(k);
-    const int64_t count = Module1::MessreihenWertanz(k);
-    for (int64_t done = 0; done < count;) {
-      const int64_t take = std::min(kStatChunk, count - done);
-      // The table was checked against the file; a read that fails anyway
-      // ends this series with what it has seen.
-      if (!Messtream || !acquisition::ReadValues(*Messtream, first + 4 * done, take, chunk)) break;
-      fw::YieldingRuns(0, chunk.size(), [&](size_t a, size_t b) { r.Add(chunk.data() + a, b - a); });
-      done += take;
-    }
-    const evaluation::Reihenstat& s = r.Result();
-    Wert_Min(k) = s.Min;
-    Wert_Max(k) = s.Max;
-    ZGrad(k) = s.Grad;
-    Wert_Min_Pos(k) = s.MinPos;
-    Wert_Max_Pos(k) = s.MaxPos;
-    ZGrad_Pos(k) = s.GradPos;
-    fw::Yield();
-  }
-}
-
-void ZEM2_Auswerten::MesszeitAnzeigen() {
-  txtMessZeit->SetText(evaluation::MesszeitText(Module1::Start_Datum, Module1::Start_Messung, Module1::Stop_Datum,
-                                                Module1::Stop_Messung, evaluation::FormDesDatums(Module1::Start_Datum)));
-}
-
 void ZEM2_Auswerten::POP_Messreihe_Change() {
   const int32_t k = POP_Messreihe->ListIndex();
   if (k < 0 || !Wert_Min.Has(k) || !Module1::MessreihenWertanz.Has(k)) return;
-  evaluation::Reihenstat s;
+  evaluation::SeriesStats s;
   s.Min = Wert_Min(k);
   s.Max = Wert_Max(k);
-  s.Grad = ZGrad(k);
+  s.Gradient = ZGrad(k);
   s.MinPos = Wert_Min_Pos(k);
   s.MaxPos = Wert_Max_Pos(k);
-  s.GradPos = ZGrad_Pos(k);
+  s.GradientPos = ZGrad_Pos(k);
   StMesswert->SetText(fw::Str(Module1::MessreihenWertanz(k)));
   StMinMax->SetText(evaluation::MinMaxText(s));
-  StGradient->SetText(evaluation::GradText(s));
+  StGradient->SetText(evaluation::GradientText(s));
+}
+
+// --- the text export
+
+bool ZEM2_Auswerten::ExportRunning() const { return TextExport && TextExport->IsRunning(); }
+
+void ZEM2_Auswerten::PbText_Action() {
+  // One export at a time: the window has one text file.
+  if (ExportRunning()) return;
+
+  if (!FileMod || !Messtream) return;
+
+  // The series of the file loaded now.
+  std::vector<acquisition::MessSeries> series;
+  const int32_t n = std::min({Module1::MessreihenAnz, Module1::Messreihen_Start.Count(),
+                              Module1::Messreihen_Stop.Count()});
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t start = Module1::Messreihen_Start(i), stop = Module1::Messreihen_Stop(i);
+    series.push_back({start, stop, evaluation::ExportValueCount(start, stop)});
+  }
+  TextExport = std::make_shared<KonvInText>(*this, Messtream.get(), std::move(series));
+  EditField1->SetText(kExportRunning);
+  // Taken again when the run ends, so a press meanwhile is seen to do nothing.
+  PbText->SetEnabled(false);
+  TextExport->Run();
 }
