@@ -68,7 +68,7 @@ void SeriesStatsCalculator::Add(const float* values, size_t n) {
     --n;
     c = 0;
   }
-  // The first value starts minimum and maximum once a second one is seen.
+  // Once the first value has a successor, minimum and maximum start from it.
   if (c == 0 && n > 0) mn = mx = prev;
   // The value-by-value comparisons run only on blocks that hold a new
   // extreme or step; after the first values most blocks hold none, and the

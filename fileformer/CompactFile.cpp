@@ -10,6 +10,8 @@ namespace {
 // leading floats.
 int64_t DataEnd(const fw::BinaryStream& m) { return std::max(m.Length(), kCompactValuesStart); }
 
+int64_t MaxLength(int64_t maxValues) { return kCompactValuesStart + 4 * std::min(maxValues, kCompactMaxValues); }
+
 }  // namespace
 
 bool BeginCompactFile(fw::BinaryStream& m) {
@@ -21,11 +23,26 @@ bool BeginCompactFile(fw::BinaryStream& m) {
 
 bool AppendCompactValue(fw::BinaryStream& m, float value, int64_t maxValues) {
   const int64_t end = DataEnd(m);
-  const int64_t maxLength = kCompactValuesStart + 4 * std::min(maxValues, kCompactMaxValues);
-  if (end + 4 > maxLength || m.WriteError()) return false;
+  if (end + 4 > MaxLength(maxValues) || m.WriteError()) return false;
   m.SetPosition(end);
   m.WriteSingle(value);
   return !m.WriteError();
+}
+
+CompactWriter::CompactWriter(fw::BinaryStream& m, int64_t maxValues)
+    : m_(m), end_(DataEnd(m)), maxLength_(MaxLength(maxValues)) {
+  m_.SetPosition(end_);
+}
+
+bool CompactWriter::Append(float value) {
+  if (end_ + 4 > maxLength_) {
+    full_ = true;
+    return false;
+  }
+  if (m_.WriteError()) return false;
+  m_.WriteSingle(value);
+  end_ += 4;
+  return !m_.WriteError();
 }
 
 bool FinishCompactFile(fw::BinaryStream& m) {

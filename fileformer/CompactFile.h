@@ -27,6 +27,24 @@ bool BeginCompactFile(fw::BinaryStream& m);
 // Appends one value at the end of the file. False (nothing written) once the
 // file holds maxValues (at most kCompactMaxValues), or when a write has failed.
 bool AppendCompactValue(fw::BinaryStream& m, float value, int64_t maxValues = kCompactMaxValues);
+// Appends values one after another, keeping the data end itself instead of
+// asking the file at every value (the stream buffers the writes).
+class CompactWriter {
+ public:
+  // Values go to the end of m as it stands (past the two leading floats).
+  explicit CompactWriter(fw::BinaryStream& m, int64_t maxValues = kCompactMaxValues);
+  // As AppendCompactValue.
+  bool Append(float value);
+  // No more values fit (as against a failed write).
+  bool Full() const { return full_; }
+
+ private:
+  fw::BinaryStream& m_;
+  int64_t end_;
+  int64_t maxLength_;
+  bool full_ = false;
+};
+
 // E = the file's length, written with 1.0 at offset 0 and flushed. False when
 // any write of the file failed. The caller closes the stream.
 bool FinishCompactFile(fw::BinaryStream& m);

@@ -1,7 +1,6 @@
 #include "fileformer/ExportRun.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -11,10 +10,19 @@
 namespace fileformer {
 
 bool ExportRunning(const File_Checker& w) { return w.ExportThread && w.ExportThread->IsRunning(); }
+bool PreviewRunning(const File_Checker& w) { return w.PreviewThread && w.PreviewThread->IsRunning(); }
 
 void StartExport(File_Checker& w, std::shared_ptr<fw::Thread> thread) {
+  w.BT_Vek_Save->SetEnabled(false);
+  w.BT_Office_save->SetEnabled(false);
   w.ExportThread = std::move(thread);  // the previous one has returned (ExportRunning was false)
   w.ExportThread->Run();
+}
+
+void EndExport(File_Checker& w) {
+  if (!w.IsOpen() || PreviewRunning(w)) return;
+  w.BT_Vek_Save->SetEnabled(true);
+  w.BT_Office_save->SetEnabled(true);
 }
 
 bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen) {
@@ -24,26 +32,79 @@ bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen) {
   return std::filesystem::equivalent(chosen.AbsolutePath(), w.In_File_Name, ec) && !ec;
 }
 
-bool ReadExportInput(File_Checker& w, bool vekMode, const std::function<bool(const std::string&)>& perLine) {
+ExportSettings TakeExportSettings(File_Checker& w, bool vekMode) {
+  ExportSettings s;
+  s.split.Start = fw::Trim(w.Start_Ch->Text());
+  s.split.Stop = fw::Trim(w.Stop_Ch->Text());
+  s.split.Separator = fw::Trim(w.Trenn_ch->Text());
+  s.split.Columns = FieldCount(w.S_Anzahl->Text());
+  s.split.Measurement = vekMode;
+  ReadChoices(s.split, w.pop_Aus_Spalte->ListIndex(), w.pop_Mit_Filter->Text(), w.pop_SP_Speichern->ListIndex(),
+              w.pop_SP_Speichern->Text());
+  s.transform = TextTransform::Of(w.Filter_Ch->Text(), fw::Trim(w.alt_ersetz->Text()), fw::Trim(w.neu_ersetz->Text()));
+  w.Start_char = s.split.Start;
+  w.Stop_char = s.split.Stop;
+  w.Trenn_char = s.split.Separator;
+  return s;
+}
+
+std::unique_ptr<fw::TextInputStream> OpenExportInput(File_Checker& w) {
   const fw::FolderItem input = fw::GetFolderItem(w.In_File_Name);
-  if (!input.IsValid() || !input.Exists()) return false;
+  if (!input.IsValid() || !input.IsRegularFile()) return nullptr;
   auto in = input.OpenAsTextFile();
-  if (!in) return false;
+  if (!in) return nullptr;
   // Save_laenge is an Int32; a longer file shows its progress against the cap.
   const int64_t length = input.Length();
   w.Save_laenge = static_cast<int32_t>(std::min<int64_t>(length, std::numeric_limits<int32_t>::max()));
-  w.ist_vekplot_file = vekMode;
   w.Save_Status = 0;
-  struct ModeReset {
-    File_Checker& w;
-    ~ModeReset() { w.ist_vekplot_file = false; }
-  } reset{w};
-  while (!in->EndOfFile()) {
-    if (!perLine(in->ReadLine())) break;
-    fw::Yield();
-  }
-  in->Close();
+  return in;
+}
+
+bool RedrawPacer::Due() {
+  if (--countdown_ > 0) return false;
+  countdown_ = kCallsPerClockRead;
+  const int64_t now = clock_();
+  if (now - last_ < kRedrawMs) return false;
+  last_ = now;
   return true;
+}
+
+void WindowExportTarget::WriteValue(float value) {
+  if (values_) values_->Append(value);
+}
+
+void WindowExportTarget::RecordDone(int32_t e) {
+  lastDone_ = int64_t{w_.Save_Status} + e;
+  if (pacer_.Due()) ShowLast();
+}
+
+void WindowExportTarget::LineCounted(int32_t len) {
+  w_.Save_Status = static_cast<int32_t>(std::min<int64_t>(int64_t{w_.Save_Status} + len, INT32_MAX));
+}
+
+bool WindowExportTarget::LineDone(const TransformSteps& steps) {
+  if (steps.anyReplaced && !titled_) {
+    w_.SetTitle(w_.Text_Maske);
+    titled_ = true;
+  }
+  if (const char* step = steps.StatusText()) lastStep_ = step;
+  fw::Yield();
+  // A full disk, or a file that holds no more values: the rest could not be
+  // written either.
+  if (values_ && w_.M && (w_.M->WriteError() || values_->Full())) return false;
+  return true;
+}
+
+void WindowExportTarget::ShowLast() {
+  if (lastStep_) {
+    w_.Status_Anz->SetText(lastStep_);
+    lastStep_ = nullptr;
+  }
+  // No input length to relate to (an input that was empty when the export
+  // began): no progress to show.
+  if (lastDone_ >= 0 && w_.Save_laenge > 0)
+    w_.Proz_Anz->SetText(fw::Format(static_cast<double>(lastDone_) / w_.Save_laenge, "# .#%"));
+  lastDone_ = -1;
 }
 
 }  // namespace fileformer

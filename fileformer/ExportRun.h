@@ -1,10 +1,14 @@
 #pragma once
 // What the two export threads share: one export of either kind at a time,
-// and the reading of the input file line by line.
+// the snapshot of the window's settings, the opening of the input file and
+// the window's side of the per-line work (progress, title, yields).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "fileformer/CompactFile.h"
+#include "fileformer/ExportLines.h"
 #include "platform/fw.h"
 
 class File_Checker;
@@ -14,20 +18,65 @@ namespace fileformer {
 // Both exports work through the window's mode flag, its stream M and its
 // progress fields, so a second export must not start while one runs.
 bool ExportRunning(const File_Checker& w);
-// Keeps the export's thread in w.ExportThread (until the next export replaces
-// it) and starts it.
+bool PreviewRunning(const File_Checker& w);
+// Disables both export buttons, keeps the export's thread in w.ExportThread
+// (until the next export replaces it) and starts it.
 void StartExport(File_Checker& w, std::shared_ptr<fw::Thread> thread);
+// At the end of an export, whatever its outcome: both export buttons are
+// usable again, unless a preview is rebuilding the popups (its end enables
+// them).
+void EndExport(File_Checker& w);
 
 // The file chosen in the save dialog is the export's own input: writing it
 // would destroy the text before it is read.
 bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen);
 
-// Reads the input file w.In_File_Name line by line: sets Save_laenge to its
-// length, ist_vekplot_file to vekMode and Save_Status to 0, hands each line
-// (without its line end) to perLine and yields after each; perLine answers
-// false to stop early (a failed write). ist_vekplot_file is False again when
-// this returns, also when the thread is ended in between. Answers false when
-// the input is missing or cannot be opened (nothing read then).
-bool ReadExportInput(File_Checker& w, bool vekMode, const std::function<bool(const std::string&)>& perLine);
+// The window's settings as an export takes them when it starts.
+ExportSettings TakeExportSettings(File_Checker& w, bool vekMode);
+
+// Opens the input file w.In_File_Name and sets Save_laenge to its length and
+// Save_Status to 0; nullptr when it is missing, no plain file or cannot be
+// opened.
+std::unique_ptr<fw::TextInputStream> OpenExportInput(File_Checker& w);
+
+// Limits the redraws of a field to 20 a second: Due answers true at most
+// once in 50 ms (the first call included), and reads the clock only every
+// kCallsPerClockRead calls.
+class RedrawPacer {
+ public:
+  static constexpr int64_t kRedrawMs = 50;
+  static constexpr int32_t kCallsPerClockRead = 512;
+  explicit RedrawPacer(std::function<int64_t()> clock = fw::MonotonicMs) : clock_(std::move(clock)) {}
+  bool Due();
+
+ private:
+  std::function<int64_t()> clock_;
+  int32_t countdown_ = 1;
+  int64_t last_ = INT64_MIN / 2;
+};
+
+// The window's side of an export: the progress of the records (paced), the
+// step texts of the removal and the replacement (paced), the title once, a
+// yield after each line, and the values into the compact file.
+class WindowExportTarget final : public ExportTarget {
+ public:
+  // values: the compact file's writer, nullptr for the office export.
+  WindowExportTarget(File_Checker& w, CompactWriter* values) : w_(w), values_(values) {}
+  void WriteValue(float value) override;
+  void RecordDone(int32_t e) override;
+  void LineCounted(int32_t len) override;
+  void Pass() override { fw::Yield(); }
+  bool LineDone(const TransformSteps& steps) override;
+  // Shows the last progress and step text held back by the pacing.
+  void ShowLast();
+
+ private:
+  File_Checker& w_;
+  CompactWriter* values_;
+  RedrawPacer pacer_;
+  int64_t lastDone_ = -1;           // the progress numerator not yet shown
+  const char* lastStep_ = nullptr;  // the last step text not yet shown
+  bool titled_ = false;
+};
 
 }  // namespace fileformer

@@ -145,7 +145,8 @@ void File_Checker::Event_Close() {
   }
 }
 
-// The main window was hidden while the File Former was in front.
+// The main window was hidden while the File Former was in front. One that
+// has gone (the program is ending) is not opened anew.
 void File_Checker::openTextBtn_Close() { WindowCalls::Get().ShowMainWindow(); }
 
 // Any key is taken; the readers convert the text with Val.

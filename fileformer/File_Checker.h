@@ -91,6 +91,11 @@ class File_Checker : public fw::Window {
   // last so they go before the members they work on.
   std::shared_ptr<fw::Thread> ExportThread;
   std::shared_ptr<fw::Thread> PreviewThread;
+  // Counts the builds of the filter popup; a build that is no longer the
+  // newest leaves the popup alone.
+  int32_t FilterBuild = 0;
+  // Ends a running preview (new input replaces its text).    Preview.cpp
+  void EndPreview();
 
   // --- handlers and methods
   void openTextBtn_Action();                       // TextLoad.cpp

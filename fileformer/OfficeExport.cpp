@@ -30,6 +30,10 @@ const char kOfficeFailed[] = "The text file could not be created.";
 
 void File_Checker::BT_Office_save_Action() {
   if (fileformer::ExportRunning(*this)) return;  // the running export owns the mode flag and the progress fields
+  if (!fileformer::FieldCountAccepted(S_Anzahl->Text())) {
+    Status_Anz->SetText(fileformer::kFieldCountRefused);
+    return;
+  }
   auto thread = std::make_shared<Texttrans>(this);
   // The capture file may be the input: it must not grow while it is read.
   if (port_is_open) close_port();
@@ -43,8 +47,11 @@ void File_Checker::BT_Office_save_Action() {
 void Texttrans::Event_Run() {
   File_Checker* w = fw::OpenInstance<File_Checker>();
   if (!w || !w->IsOpen()) return;
-  const std::string alt = fw::Trim(w->alt_ersetz->Text());
-  const std::string neu = fw::Trim(w->neu_ersetz->Text());
+  struct End {
+    File_Checker& w;
+    ~End() { fileformer::EndExport(w); }
+  } end{*w};
+  const fileformer::ExportSettings settings = fileformer::TakeExportSettings(*w, false);
   if (fileformer::FilterColumnPastSlots(w->S_Anzahl->Text(), w->pop_Aus_Spalte->ListIndex())) return;
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", "Office_Text_.txt");
@@ -59,18 +66,23 @@ void Texttrans::Event_Run() {
     fw::MsgBox(kOfficeFailed);
     return;
   }
+  std::unique_ptr<fw::TextInputStream> in = fileformer::OpenExportInput(*w);
+  if (!in) {
+    // Nothing can be read: no file that looks like an empty result.
+    out->Close();
+    out.reset();
+    fileformer::DeleteOldOfficeFile(*chosen);
+    w->Status_Anz->SetText(kOfficeFailed);
+    Module1::PutInLog(kOfficeFailed);
+    return;
+  }
 
-  bool writeFailed = false;
-  const bool read = fileformer::ReadExportInput(*w, false, [w, &alt, &neu, &out, &writeFailed](const std::string& line) {
-    std::string t = w->split_line(line);
-    t = w->filters(t);
-    t = w->Ersetze(t, alt, neu);
-    writeFailed = !out->Write(t);
-    return !writeFailed;  // a full disk: stop here
-  });
-  if (!out->Close()) writeFailed = true;
-  if (!read) return;  // no input: the new file stays empty
-  if (writeFailed) {
+  fileformer::WindowExportTarget target(*w, nullptr);
+  bool written = fileformer::OfficeExportLines(*in, settings, *out, target);
+  target.ShowLast();
+  if (!out->Close()) written = false;
+  in->Close();
+  if (!written) {
     fw::MsgBox(kOfficeFailed);
     return;
   }

@@ -12,22 +12,52 @@ const char* const kCrLf = "\r\n";
 constexpr int32_t kPreviewLimit = 10000;
 }  // namespace
 
-std::string& CaptureBuffer() {
-  static std::string buffer;
+CaptureRest& CaptureBuffer() {
+  static CaptureRest buffer;
   return buffer;
 }
 
-std::string CaptureSeparator(std::string_view buffer, std::string_view satzStop) {
-  return fw::InStr(buffer, kCrLf) > 0 ? std::string(kCrLf) : std::string(satzStop);
+void CaptureRest::clear() {
+  text_.clear();
+  noCrLf_ = noSep_ = 0;
+  sepFor_.clear();
 }
 
-bool CutCaptureLine(std::string& buffer, std::string_view sep, std::string& line) {
-  const int32_t p = fw::InStr(buffer, sep);
-  if (p == 0) return false;
-  const int32_t end = p + fw::Len(sep) - 1;
-  line = fw::Left(buffer, end);
-  buffer = fw::Mid(buffer, end + 1);
-  return true;
+namespace {
+// Where the next search must start after a search of text that found
+// nothing: a separator may still begin in its last bytes.
+size_t Searched(size_t size, size_t sepSize) { return size >= sepSize ? size - sepSize + 1 : 0; }
+}  // namespace
+
+void CaptureRest::CutLines(std::string_view satzStop, const std::function<void(const std::string&)>& perLine) {
+  const std::string_view crlf = kCrLf;
+  const bool hasCrLf = text_.find(crlf, noCrLf_) != std::string::npos;
+  const std::string sep(hasCrLf ? crlf : satzStop);
+  size_t start = 0;
+  if (!sep.empty()) {
+    size_t from = sep == sepFor_ ? noSep_ : 0;
+    for (;;) {
+      const size_t hit = text_.find(sep, std::max(from, start));
+      if (hit == std::string::npos) break;
+      const size_t end = hit + sep.size();
+      perLine(text_.substr(start, end - start));
+      start = from = end;
+    }
+  }
+  text_.erase(0, start);
+  sepFor_ = sep;
+  noSep_ = sep.empty() ? 0 : Searched(text_.size(), sep.size());
+  // Without a CR LF in the text the whole rest was searched for one.
+  noCrLf_ = hasCrLf ? (sep == crlf ? noSep_ : 0) : Searched(text_.size(), crlf.size());
+
+  if (text_.size() > kLineLimit) {
+    // A separator may have begun in the last bytes: they wait for the rest of it.
+    const size_t keep = std::max(crlf.size(), satzStop.size()) - 1;
+    const std::string line = text_.substr(0, text_.size() - keep);
+    text_.erase(0, line.size());
+    noCrLf_ = noSep_ = 0;
+    perLine(line);
+  }
 }
 
 std::string CaptureTimeText(const fw::Date& d) {
@@ -43,14 +73,9 @@ std::string AppendPreviewLine(const std::string& preview, const std::string& lin
 
 namespace {
 
-// Cuts every complete line off the receive buffer, with the separator chosen
-// once for the whole pass.
-template <class PerLine>
-void ForEachReceivedLine(PerLine perLine) {
-  std::string& buffer = fileformer::CaptureBuffer();
-  const std::string sep = fileformer::CaptureSeparator(buffer, Module1::Satz_Stop);
-  std::string line;
-  while (fileformer::CutCaptureLine(buffer, sep, line)) perLine(line);
+// Cuts every complete line off the receive buffer.
+void ForEachReceivedLine(const std::function<void(const std::string&)>& perLine) {
+  fileformer::CaptureBuffer().CutLines(Module1::Satz_Stop, perLine);
 }
 
 }  // namespace
@@ -102,6 +127,7 @@ void File_Checker::BT_Open_Port_Action() {
   SerialInterface->SetParity(Module1::GL_Parity);
   SerialInterface->SetStop(Module1::GL_Stop);
 
+  EndPreview();  // its text is replaced
   myEditField->SetText("");
   ListBox1->DeleteAllRows();
   Port_String = "";
@@ -131,7 +157,7 @@ void File_Checker::BT_Open_Port_Action() {
 }
 
 void File_Checker::SerialInterface_DataAvailable() {
-  fileformer::CaptureBuffer() += SerialInterface->ReadAll();
+  fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
   // The stop marker is read anew at every event: a new one from the control
   // panel applies to a running capture at once.
   ForEachReceivedLine([this](const std::string& line) {
@@ -170,7 +196,7 @@ void File_Checker::close_port() {
 void File_Checker::EndCaptureQuietly() {
   if (port_is_open) {
     // Lines already received still reach the capture file.
-    fileformer::CaptureBuffer() += SerialInterface->ReadAll();
+    fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
     ForEachReceivedLine([this](const std::string& line) {
       if (streamPort) streamPort->WriteLine(line);
     });

@@ -2,6 +2,8 @@
 // The File Former's port capture: the cutting of received text into lines,
 // the time texts of a capture, the growing preview text, and the thread that
 // hands each received line to the preview.
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -9,18 +11,37 @@
 
 namespace fileformer {
 
-// The received text not yet cut into lines. One for the whole program run: a
-// rest left when a capture stops begins the first line of the next capture,
-// in this window or a later one.
-std::string& CaptureBuffer();
+// The received text not yet cut into lines, with how far it has been
+// searched, so a device that sends no separator for a long time costs no
+// search over the whole text at every data event.
+class CaptureRest {
+ public:
+  // Beyond this many bytes without a line end, the text so far becomes a
+  // line of its own: a device that never sends its separator cannot make
+  // the rest grow without end.
+  static constexpr size_t kLineLimit = 64 * 1024;
 
-// The separator of one data event: CR LF when the buffer holds one anywhere,
-// otherwise the record stop marker (which may be empty: found nowhere).
-std::string CaptureSeparator(std::string_view buffer, std::string_view satzStop);
+  void Append(std::string_view bytes) { text_ += bytes; }
+  // Cuts every complete line, up to and including its separator, off the
+  // front and hands it to perLine. The separator of one pass: CR LF when the
+  // text holds one anywhere, otherwise the record stop marker (which may be
+  // empty: found nowhere).
+  void CutLines(std::string_view satzStop, const std::function<void(const std::string&)>& perLine);
+  const std::string& Text() const { return text_; }
+  void clear();
+  bool operator==(std::string_view s) const { return text_ == s; }
+  friend std::ostream& operator<<(std::ostream& os, const CaptureRest& r) { return os << r.text_; }
 
-// Cuts the first line, up to and including sep, off the buffer; false (and
-// nothing changed) when sep does not occur.
-bool CutCaptureLine(std::string& buffer, std::string_view sep, std::string& line);
+ private:
+  std::string text_;
+  size_t noCrLf_ = 0;   // no CR LF begins before this byte
+  size_t noSep_ = 0;    // no sepFor_ begins before this byte
+  std::string sepFor_;  // the separator noSep_ was found for
+};
+
+// One for the whole program run: a rest left when a capture stops begins the
+// first line of the next capture, in this window or a later one.
+CaptureRest& CaptureBuffer();
 
 // Hour, minute and second without leading zeros: 09:05:07 gives "9:5:7".
 std::string CaptureTimeText(const fw::Date& d);

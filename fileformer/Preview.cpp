@@ -1,7 +1,10 @@
 #include "fileformer/Preview.h"
 
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
+#include "fileformer/ExportRun.h"
 #include "fileformer/File_Checker.h"
 #include "fileformer/Split.h"
 #include "fileformer/TextScan.h"
@@ -45,6 +48,7 @@ void LineRows(const std::string& lineText, int32_t textLen, const PreviewSetting
         target.SetCell(1, record);
       } else {
         TextScan rec(record);
+        const int32_t sepLen = fw::Len(set.Separator);  // the next field begins after the whole separator
         const bool fieldMode = hasStart || hasStop;
         if (fieldMode) target.AddRow(fw::Str(R + 1));
         int32_t f = 1, k = 0;
@@ -54,7 +58,7 @@ void LineRows(const std::string& lineText, int32_t textLen, const PreviewSetting
           const std::string piece = fw::Trim(rec.Mid(f, g - f));
           if (fieldMode) {
             if (!piece.empty()) target.SetCell(k + 1, piece);
-            f = g + 1;
+            f = g + sepLen;
             ++k;
             target.Pass();
             if (k >= set.Columns) break;
@@ -64,7 +68,7 @@ void LineRows(const std::string& lineText, int32_t textLen, const PreviewSetting
               target.SetCell(1, piece);
               ++R;
             }
-            f = g + 1;
+            f = g + sepLen;
             target.Pass();
           }
         }
@@ -133,6 +137,23 @@ class GridTarget final : public fileformer::PreviewTarget {
 // it never works on (or opens) a window of its own.
 Anwenden::Anwenden(File_Checker& window) : fw::Thread(&window), w_(window) {}
 
+namespace {
+
+// Fills a popup from a list at once: no thread sees it half built.
+void SetRows(fw::PopupMenu& popup, const std::vector<std::string>& rows) {
+  popup.DeleteAllRows();
+  for (const std::string& r : rows) popup.AddRow(r);
+}
+
+// The popups are built: the exports may start now (not while one runs).
+void EnableExports(File_Checker& w) {
+  if (fileformer::ExportRunning(w)) return;
+  w.BT_Vek_Save->SetEnabled(true);
+  w.BT_Office_save->SetEnabled(true);
+}
+
+}  // namespace
+
 void Anwenden::Event_Run() {
   File_Checker& w = w_;
   const std::string alt = fw::Trim(w.alt_ersetz->Text());
@@ -146,7 +167,11 @@ void Anwenden::Event_Run() {
   w.Zellen_Anzahl = settings.Columns;
   // A copy: the field stays editable while the preview runs.
   const std::string text = w.myEditField->Text();
-  if (fw::Len(text) == 0) return;
+  if (fw::Len(text) == 0) {
+    // Grid and popups stay as the last preview left them.
+    if (w.pop_SP_Speichern->ListCount() > 0) EnableExports(w);
+    return;
+  }
 
   fw::ListBox& grid = *w.ListBox1;
   grid.DeleteAllRows();
@@ -161,20 +186,20 @@ void Anwenden::Event_Run() {
   GridTarget target(w, alt, neu);
   fileformer::BuildPreviewRows(text, settings, target);
 
-  w.pop_SP_Speichern->DeleteAllRows();
-  w.pop_Aus_Spalte->DeleteAllRows();
+  std::vector<std::string> columns;
   for (int32_t i = 0; i <= grid.ColumnCount() - 2; ++i) {
-    w.pop_SP_Speichern->AddRow(grid.Heading(i + 1));
-    w.pop_Aus_Spalte->AddRow(grid.Heading(i + 1));
+    columns.push_back(grid.Heading(i + 1));
     fw::Yield();
   }
-  w.pop_SP_Speichern->AddRow("Alle(Office-Text)");
+  std::vector<std::string> saveRows = columns;
+  saveRows.push_back("Alle(Office-Text)");
+  SetRows(*w.pop_SP_Speichern, saveRows);
+  SetRows(*w.pop_Aus_Spalte, columns);
   w.pop_SP_Speichern->SetListIndex(0);
   // Runs pop_Aus_Spalte_Change, which builds the filter values over the new grid.
   w.pop_Aus_Spalte->SetListIndex(w.pop_Aus_Spalte->ListCount() - 1);
 
-  w.BT_Vek_Save->SetEnabled(true);
-  w.BT_Office_save->SetEnabled(true);
+  EnableExports(w);
   w.Status_Anz->SetText("Anwenden beendet.");
   w.Refresh();
   w.Proz_Anz->SetText("100%");
@@ -182,33 +207,47 @@ void Anwenden::Event_Run() {
 }
 
 void File_Checker::Bt_Anwenden_Action() {
+  if (!fileformer::FieldCountAccepted(S_Anzahl->Text())) {
+    Status_Anz->SetText(fileformer::kFieldCountRefused);
+    return;
+  }
   auto thread = std::make_shared<Anwenden>(*this);
   Modus_anwenden = true;
   Status_Anz->SetText("Anwenden gestartet.");
   Module1::PutInLog("Anwenden gestartet.");
+  // The popups are rebuilt: no export may start from them until the preview's end.
+  BT_Vek_Save->SetEnabled(false);
+  BT_Office_save->SetEnabled(false);
   // A preview still running works on the same grid and popups: it ends here,
   // and the new one builds them anew from the current settings.
   PreviewThread = std::move(thread);
   PreviewThread->Run();
   Modus_anwenden = false;
-  BT_Vek_Save->SetEnabled(true);
-  BT_Office_save->SetEnabled(true);
   Refresh();
 }
 
+void File_Checker::EndPreview() {
+  if (PreviewThread) PreviewThread->Kill();
+  PreviewThread.reset();
+}
+
 void File_Checker::pop_Aus_Spalte_Change() {
-  Module1::str_buffer.Reset();
-  pop_Mit_Filter->DeleteAllRows();
+  // A newer choice (or preview) may start while this one yields: only the
+  // newest sets the popup, and each builds its own list.
+  const int32_t build = ++FilterBuild;
   const int32_t c = pop_Aus_Spalte->ListIndex() + 1;
   const int32_t rows = ListBox1->ListCount();
-  for (int32_t i = 0; i < rows; ++i) {
-    const std::string v = fw::Trim(ListBox1->Cell(i, c));
-    if (!v.empty() && filter_not_exist(v)) {
-      Module1::str_buffer.AppendSpare(v);
-      pop_Mit_Filter->AddRow(v);
-    }
+  std::vector<std::string> values;
+  std::unordered_set<std::string> seen;
+  for (int32_t i = 0; i < rows && i < ListBox1->ListCount(); ++i) {
+    std::string v = fw::Trim(ListBox1->Cell(i, c));
+    if (!v.empty() && seen.insert(v).second) values.push_back(std::move(v));
     fw::Yield();
+    if (build != FilterBuild) return;
   }
-  pop_Mit_Filter->AddRow("Kein");
+  Module1::str_buffer.Reset();
+  for (const std::string& v : values) Module1::str_buffer.AppendSpare(v);
+  values.push_back("Kein");
+  SetRows(*pop_Mit_Filter, values);
   pop_Mit_Filter->SetListIndex(pop_Mit_Filter->ListCount() - 1);
 }

@@ -5,15 +5,27 @@
 
 #include "fileformer/CompactFile.h"
 #include "fileformer/File_Checker.h"
+#include "fileformer/SplitRecords.h"
 #include "fileformer/TextScan.h"
+#include "fileformer/Transform.h"
 
 namespace fileformer {
 
-namespace {
-const char kCrLf[] = "\r\n";
+int32_t FieldCount(std::string_view text) { return std::min(fw::CInt(fw::Val(text)), kMaxFieldCount); }
+
+bool FieldCountAccepted(std::string_view text) {
+  const int32_t n = fw::CInt(fw::Val(text));
+  return n >= 1 && n <= kMaxFieldCount;
 }
 
-int32_t FieldCount(std::string_view text) { return std::min(fw::CInt(fw::Val(text)), kMaxFieldCount); }
+void ReadChoices(SplitSettings& set, int32_t filterColumn, const std::string& filterText, int32_t saveColumn,
+                 const std::string& saveText) {
+  set.NoFilter = filterText == "Kein" || filterColumn < 0;
+  set.FilterColumn = filterColumn;
+  set.FilterValue = fw::Trim(filterText);
+  set.SaveColumn = saveColumn;
+  set.AllColumns = saveText == "Alle(Office-Text)";
+}
 
 int32_t RecordEnd(TextScan& line, int32_t p, const std::string& start, const std::string& stop) {
   int32_t e = 0;
@@ -34,85 +46,9 @@ int32_t NextRecordStart(TextScan& line, int32_t e, const std::string& start, con
 }
 
 std::string SplitLine(std::string_view s, const SplitSettings& set, SplitTarget& target) {
-  TextScan line(s);
-  const int32_t len = line.Len();
-  if (len == 0) return std::string();
-  const bool hasStart = !set.Start.empty(), hasStop = !set.Stop.empty(), hasSep = !set.Separator.empty();
-  const int32_t n = set.Columns;
-  // Slots 0 .. n, shared by the records of this line; none for a negative count.
-  std::vector<std::string> slots(static_cast<size_t>(std::max(n + 1, 0)));
-  auto slot = [&slots](int32_t k) -> const std::string& {
-    static const std::string kEmpty;
-    return k >= 0 && k < static_cast<int32_t>(slots.size()) ? slots[static_cast<size_t>(k)] : kEmpty;
-  };
   std::string r;
-
-  if (!hasStart && !hasStop && !hasSep) {
-    r = fw::Trim(s) + kCrLf;
-    target.LineCounted(len);
-    return r;
-  }
-
-  int32_t p = 1, m = 0;
-  if (hasStart) {
-    p = line.InStr(1, set.Start);
-    m = fw::Len(set.Start);
-    if (p == 0) return std::string();
-  }
-  for (;;) {
-    const int32_t e = RecordEnd(line, p, set.Start, set.Stop);
-
-    const std::string record = fw::Trim(line.Mid(p + m, e - p - m));
-    if (!record.empty()) {
-      if (!hasSep) {
-        r += record + kCrLf;
-      } else {
-        TextScan rec(record);
-        const int32_t recLen = rec.Len();
-        int32_t d = 1, k = 0;
-        for (;;) {
-          const int32_t g = rec.InStr(d, set.Separator);
-          if (g == 0) break;
-          std::string field = fw::Trim(rec.Mid(d, g - d));
-          if (!field.empty() && k < static_cast<int32_t>(slots.size())) slots[static_cast<size_t>(k)] = std::move(field);
-          d = g + 1;
-          ++k;
-          target.Pass();
-          if (d > recLen) break;
-        }
-        const bool accepted = target.NoFilter() || set.FilterValue == slot(target.FilterColumn());
-        if (accepted) {
-          if (target.MeasurementMode()) {
-            const int32_t c = target.SaveColumn();
-            if (c >= 0 && c <= n - 1) target.WriteValue(static_cast<float>(fw::Val(slot(c))));
-          } else if (target.AllColumns()) {
-            for (int32_t i = 0; i < n; ++i) {
-              r += slot(i);
-              r += ';';
-              target.Pass();
-            }
-            r += kCrLf;
-          } else {
-            for (int32_t i = 0; i < n; ++i) {
-              if (target.SaveColumn() == i) {
-                r += slot(i);
-                r += ";";
-                r += kCrLf;
-              }
-              target.Pass();
-            }
-          }
-        }
-      }
-    }
-    target.RecordDone(e);
-
-    p = NextRecordStart(line, e, set.Start, set.Stop, &m);
-    if (p == 0) break;
-    target.Pass();
-    if (p > len - 1) break;
-  }
-  target.LineCounted(len);
+  std::vector<std::string_view> slots;
+  SplitRecords(s, set, target, r, slots);
   return r;
 }
 
@@ -124,11 +60,6 @@ namespace {
 class WindowSplitTarget final : public fileformer::SplitTarget {
  public:
   explicit WindowSplitTarget(File_Checker& w) : w_(w) {}
-  bool MeasurementMode() override { return w_.ist_vekplot_file; }
-  bool NoFilter() override { return w_.pop_Mit_Filter->Text() == "Kein"; }
-  int32_t FilterColumn() override { return w_.pop_Aus_Spalte->ListIndex(); }
-  int32_t SaveColumn() override { return w_.pop_SP_Speichern->ListIndex(); }
-  bool AllColumns() override { return w_.pop_SP_Speichern->Text() == "Alle(Office-Text)"; }
   void WriteValue(float value) override {
     if (w_.M && !fileformer::AppendCompactValue(*w_.M, value, w_.M_MaxValues) && !w_.M->WriteError())
       w_.M_voll = true;
@@ -155,8 +86,14 @@ std::string File_Checker::split_line(const std::string& line) {
   Start_char = fw::Trim(Start_Ch->Text());
   Stop_char = fw::Trim(Stop_Ch->Text());
   Trenn_char = fw::Trim(Trenn_ch->Text());
-  fileformer::SplitSettings settings{Start_char, Stop_char, Trenn_char, fileformer::FieldCount(S_Anzahl->Text()),
-                                     fw::Trim(pop_Mit_Filter->Text())};
+  fileformer::SplitSettings settings;
+  settings.Start = Start_char;
+  settings.Stop = Stop_char;
+  settings.Separator = Trenn_char;
+  settings.Columns = fileformer::FieldCount(S_Anzahl->Text());
+  settings.Measurement = ist_vekplot_file;
+  fileformer::ReadChoices(settings, pop_Aus_Spalte->ListIndex(), pop_Mit_Filter->Text(), pop_SP_Speichern->ListIndex(),
+                          pop_SP_Speichern->Text());
   WindowSplitTarget target(*this);
   return fileformer::SplitLine(line, settings, target);
 }

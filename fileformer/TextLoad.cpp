@@ -45,6 +45,7 @@ bool NotATextFile(const fw::FolderItem& file) {
 void File_Checker::openTextBtn_Action() {
   const auto file = fw::GetOpenFolderItem("text/plain");
   if (!IsOpen()) return;  // closed while the dialog was up
+  EndPreview();           // its text is replaced
   myEditField->SetText("");
   ListBox1->DeleteAllRows();
   if (!file) return;

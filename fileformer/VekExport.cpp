@@ -5,6 +5,7 @@
 #include "fileformer/CompactFile.h"
 #include "fileformer/ExportRun.h"
 #include "fileformer/File_Checker.h"
+#include "fileformer/OfficeExport.h"
 #include "shell/globals/Module1.h"
 
 namespace fileformer {
@@ -24,11 +25,24 @@ const char kVekFailed[] = "Fehler beim erstellen des Vekplot Messfiles!";
 
 void File_Checker::BT_Vek_Save_Action() {
   if (fileformer::ExportRunning(*this)) return;  // the running export owns M and the progress fields
+  if (!fileformer::FieldCountAccepted(S_Anzahl->Text())) {
+    Status_Anz->SetText(fileformer::kFieldCountRefused);
+    return;
+  }
   auto thread = std::make_shared<Vektrans>(this);
   Status_Anz->SetText("Vekplot speichern gestartet.");
   Module1::PutInLog("Vekplot speichern gestartet.");
   fileformer::StartExport(*this, std::move(thread));
 }
+
+namespace {
+
+void VekFailed(File_Checker& w) {
+  w.Status_Anz->SetText(kVekFailed);
+  Module1::PutInLog(kVekFailed);
+}
+
+}  // namespace
 
 // The window ends this thread when it closes (its close also closes M): the
 // file then keeps the values written so far and the placeholder 1000.0 at
@@ -36,13 +50,21 @@ void File_Checker::BT_Vek_Save_Action() {
 void Vektrans::Event_Run() {
   File_Checker* w = fw::OpenInstance<File_Checker>();
   if (!w || !w->IsOpen()) return;
-  const std::string alt = fw::Trim(w->alt_ersetz->Text());
-  const std::string neu = fw::Trim(w->neu_ersetz->Text());
+  struct End {
+    File_Checker& w;
+    ~End() { fileformer::EndExport(w); }
+  } end{*w};
+  const fileformer::ExportSettings settings = fileformer::TakeExportSettings(*w, true);
+  if (fileformer::FilterColumnPastSlots(w->S_Anzahl->Text(), w->pop_Aus_Spalte->ListIndex())) return;
   const std::string suggested = fileformer::VekSuggestedName(w->In_File_Name, w->pop_Mit_Filter->Text());
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", suggested);
-  if (!chosen || fileformer::IsExportInput(*w, *chosen)) {
+  if (!chosen) {
     Module1::PutInLog(kVekFailed);
+    return;
+  }
+  if (fileformer::IsExportInput(*w, *chosen)) {
+    VekFailed(*w);
     return;
   }
   w->M = chosen->CreateBinaryFile("any");
@@ -53,12 +75,28 @@ void Vektrans::Event_Run() {
   fileformer::BeginCompactFile(*w->M);
   w->M_voll = false;
 
-  fileformer::ReadExportInput(*w, true, [w, &alt, &neu](const std::string& line) {
-    w->split_line(w->Ersetze(w->filters(line), alt, neu));
-    // A full disk, or a file that holds no more values: the rest could not
-    // be written either.
-    return !(w->M && (w->M->WriteError() || w->M_voll));
-  });
+  std::unique_ptr<fw::TextInputStream> in = fileformer::OpenExportInput(*w);
+  if (!in) {
+    // Nothing can be read: no file that looks like an empty result.
+    w->M->Close();
+    w->M.reset();
+    chosen->Delete();
+    VekFailed(*w);
+    return;
+  }
+  {
+    fileformer::CompactWriter writer(*w->M, w->M_MaxValues);
+    fileformer::WindowExportTarget target(*w, &writer);
+    w->ist_vekplot_file = true;
+    struct ModeReset {
+      File_Checker& w;
+      ~ModeReset() { w.ist_vekplot_file = false; }
+    } reset{*w};
+    fileformer::CompactExportLines(*in, settings, target);
+    target.ShowLast();
+    w->M_voll = writer.Full();
+  }
+  in->Close();
 
   // The window's close takes M with it; then the thread has already ended.
   const bool written = w->M && fileformer::FinishCompactFile(*w->M) && w->M->Close();
@@ -66,8 +104,7 @@ void Vektrans::Event_Run() {
   if (!written || w->M_voll) {
     // The file is incomplete (a full one is finished with the values it
     // holds): no success texts.
-    w->Status_Anz->SetText(kVekFailed);
-    Module1::PutInLog(kVekFailed);
+    VekFailed(*w);
     return;
   }
   w->Status_Anz->SetText("Vekplot speichern beendet.");

@@ -10,4 +10,6 @@ std::optional<int32_t> ShellWindowCalls::OpenPanelPortRow() {
   return std::nullopt;
 }
 
-void ShellWindowCalls::ShowMainWindow() { Hauptfenster::Get().Show(); }
+void ShellWindowCalls::ShowMainWindow() {
+  if (Hauptfenster* main = fw::OpenInstance<Hauptfenster>()) main->Show();
+}

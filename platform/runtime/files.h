@@ -119,6 +119,8 @@ class TextInputStream {
  public:
   virtual ~TextInputStream();
   virtual std::string ReadLine() = 0;
+  // The same line without a copy: valid until the next read of the stream.
+  virtual std::string_view ReadLineView() = 0;
   virtual std::string ReadAll() = 0;  // byte for byte, from the current point
   virtual bool EndOfFile() = 0;  // the EOF property
   virtual void Close() = 0;

@@ -53,12 +53,7 @@ int32_t InStr(int32_t start, std::string_view s, std::string_view find) {
 
 int32_t InStr(std::string_view s, std::string_view find) { return InStr(1, s, find); }
 
-String Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && detail::IsTrimmedBlank(s[b])) ++b;
-  while (e > b && detail::IsTrimmedBlank(s[e - 1])) --e;
-  return String(s.substr(b, e - b));
-}
+String Trim(std::string_view s) { return String(TrimView(s)); }
 
 namespace {
 void AppendCodePoint(String& out, uint32_t c) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/utf8.h"
+
 namespace fw {
 
 using String = std::string;
@@ -25,6 +27,14 @@ int32_t InStr(int32_t start, std::string_view s, std::string_view find);
 int32_t InStr(std::string_view s, std::string_view find);
 // Removes leading and trailing space, TAB, CR, LF, VT and FF.
 String Trim(std::string_view s);
+// The same without a copy: the trimmed part of s. Inline: the File Former
+// trims every field of every record.
+inline std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && detail::IsTrimmedBlank(s[b])) ++b;
+  while (e > b && detail::IsTrimmedBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
 // The character with code point c, UTF-8 encoded (Chr(13) is CR).
 String Chr(int32_t c);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/runtime/byte_search.h"
 #include "platform/runtime/posix_io.h"
 
 namespace fw {
@@ -20,24 +21,26 @@ class FileTextInputStream final : public TextInputStream {
   explicit FileTextInputStream(int fd) : fd_(fd) {}
   ~FileTextInputStream() override { Close(); }
 
-  std::string ReadLine() override {
+  std::string ReadLine() override { return std::string(ReadLineView()); }
+
+  std::string_view ReadLineView() override {
     size_t scan = head_;
     for (;;) {
       DropPendingLf();
       if (scan < head_) scan = head_;
-      const size_t hit = buf_.find_first_of("\r\n", scan);
-      if (hit == std::string::npos) {
+      const size_t hit = LineEnd(scan);
+      if (hit == buf_.size()) {
         scan = buf_.size();
         const size_t before = head_;
         if (Fill() > 0) {
           scan -= before - head_;  // Fill may have moved the unread text to the front
           continue;
         }
-        std::string line = buf_.substr(head_);
+        const std::string_view line = std::string_view(buf_).substr(head_);
         head_ = buf_.size();
         return line;
       }
-      std::string line = buf_.substr(head_, hit - head_);
+      const std::string_view line = std::string_view(buf_).substr(head_, hit - head_);
       head_ = hit + 1;
       if (buf_[hit] == '\r') skipLf_ = true;  // a LF right after belongs to this line end
       return line;
@@ -82,6 +85,12 @@ class FileTextInputStream final : public TextInputStream {
     } while (r < 0 && errno == EINTR);
     buf_.resize(old + (r > 0 ? static_cast<size_t>(r) : 0));
     return r > 0 ? static_cast<size_t>(r) : 0;
+  }
+
+  // The first CR or LF from `from` on, the text's size without one.
+  size_t LineEnd(size_t from) const {
+    const size_t hit = FindEitherByte(buf_, '\r', '\n', from);
+    return hit == std::string::npos ? buf_.size() : hit;
   }
 
   // After a CR, a following LF is part of the same line end, even when it

@@ -9,7 +9,8 @@ namespace fw::detail {
 
 // Space, TAB, CR, LF, VT and FF.
 inline bool IsTrimmedBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  // Most bytes lie above the blank: one comparison for them.
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
 }
 
 // Bytes of the character starting at p (avail > 0 bytes available): the length

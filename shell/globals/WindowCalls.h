@@ -13,7 +13,7 @@ class WindowCalls {
   virtual void ShowControlPanelModal() = 0;
   // The port row chosen in the control panel when one is open; never opens one.
   virtual std::optional<int32_t> OpenPanelPortRow() = 0;
-  // Shows the main window, opening it when it is not open.
+  // Shows the main window when it is open; never opens one.
   virtual void ShowMainWindow() = 0;
 
   // The calls installed; a call without any installed is a fault of the start

@@ -28,14 +28,58 @@ TEST(CaptureLines, CutAtCrLfOrElseAtTheStopMarker) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.buffer);
-    std::string buffer = c.buffer;
-    const std::string sep = fileformer::CaptureSeparator(buffer, c.stop);
+    fileformer::CaptureRest buffer;
+    buffer.Append(c.buffer);
     std::vector<std::string> lines;
-    std::string line;
-    while (fileformer::CutCaptureLine(buffer, sep, line)) lines.push_back(line);
+    buffer.CutLines(c.stop, [&](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(buffer, c.rest);
+    EXPECT_EQ(buffer.Text(), c.rest);
   }
+}
+
+// The text arrives in pieces; the search goes on where it stopped, also for
+// a separator split between two pieces and a separator that changes.
+TEST(CaptureLines, PiecesAreCutAsTheWholeWouldBe) {
+  struct Case {
+    std::vector<std::string> pieces;
+    const char* stop;
+    std::vector<std::string> lines;
+    const char* rest;
+  } cases[] = {
+      {{"(1;2", ")(3", ";4)(5"}, ")", {"(1;2)", "(3;4)"}, "(5"},
+      {{"1EN", "DE2E", "NDE3"}, "ENDE", {"1ENDE", "2ENDE"}, "3"},
+      {{"ab)c", "d\r", "\ne)"}, ")", {"ab)", "cd\r\n"}, "e)"},
+  };
+  for (const Case& c : cases) {
+    fileformer::CaptureRest buffer;
+    std::vector<std::string> lines;
+    for (const std::string& piece : c.pieces) {
+      buffer.Append(piece);
+      buffer.CutLines(c.stop, [&](const std::string& line) { lines.push_back(line); });
+    }
+    EXPECT_EQ(lines, c.lines) << c.pieces[0];
+    EXPECT_EQ(buffer.Text(), c.rest) << c.pieces[0];
+  }
+}
+
+// A device that never sends its separator: past 64 KiB the text so far is a
+// line of its own, nothing is lost, and the rest stays small.
+TEST(CaptureLines, ALongRunWithoutSeparatorBecomesALineOfItsOwn) {
+  fileformer::CaptureRest buffer;
+  std::string sent;
+  std::vector<std::string> lines;
+  const std::string piece(1000, 'x');
+  for (int i = 0; i < 200; ++i) {
+    buffer.Append(piece);
+    sent += piece;
+    buffer.CutLines(")", [&](const std::string& line) { lines.push_back(line); });
+    ASSERT_LE(buffer.Text().size(), fileformer::CaptureRest::kLineLimit + piece.size());
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  std::string all;
+  for (const std::string& l : lines) all += l;
+  EXPECT_EQ(all + buffer.Text(), sent);
+  EXPECT_GT(lines[0].size(), fileformer::CaptureRest::kLineLimit);
 }
 
 TEST(CaptureLines, TimeTextAndPreviewRestart) {
@@ -297,6 +341,54 @@ TEST_F(CaptureTest, ClosingTheWindowDuringACaptureClosesPortAndFile) {
   File_Checker& fresh = OpenFormer();
   EXPECT_EQ(fresh.Port_string_Len, 0);
   EXPECT_FALSE(fresh.port_is_open);
+}
+
+// A device that never sends its stop marker: the text received is written to
+// the capture file in lines of about 64 KiB, nothing lost, and the rest held
+// in memory stays small.
+TEST_F(CaptureTest, ADeviceWithoutStopMarkerCannotGrowTheRestWithoutEnd) {
+  File_Checker& w = StartCapture();
+  ASSERT_TRUE(w.port_is_open);
+  const std::string chunk(8 * 1024, 'x');
+  std::string sent;
+  for (int i = 0; i < 20; ++i) {
+    meter.Send(chunk);
+    sent += chunk;
+    ASSERT_TRUE(PumpUntil([&] {
+      const std::string file = ReadFile(PathIn("Port_Open_.txt"));
+      size_t kept = 0;
+      for (char c : file) kept += c == 'x';
+      return kept + fileformer::CaptureBuffer().Text().size() == sent.size();
+    }));
+    EXPECT_LE(fileformer::CaptureBuffer().Text().size(), fileformer::CaptureRest::kLineLimit + chunk.size());
+  }
+  const std::string file = ReadFile(PathIn("Port_Open_.txt"));
+  EXPECT_EQ(file.substr(0, fileformer::CaptureRest::kLineLimit), std::string(fileformer::CaptureRest::kLineLimit, 'x'));
+  // Each piece is a line of its own, ended as every captured line is.
+  EXPECT_NE(file.find("x\r\nx"), std::string::npos);
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+}
+
+// Starting a capture while a preview runs ends the preview: the grid holds
+// nothing of the old text.
+TEST_F(CaptureTest, StartingACaptureEndsARunningPreview) {
+  File_Checker& w = OpenFormer();
+  std::string text;
+  for (int i = 1; i <= 50; ++i) text += "(" + std::to_string(i) + ";)\r\n";
+  LoadText(w, "t.txt", text);
+  w.S_Anzahl->SetText("1");
+  Click(w.Bt_Anwenden);
+  for (int i = 0; i < 40; ++i) fw::Yield();
+  ASSERT_GT(w.ListBox1->ListCount(), 0);
+  ASSERT_TRUE(w.PreviewThread && w.PreviewThread->IsRunning());
+  AnswerNextSaveDialog(PathIn("Port_Open_.txt"));
+  Click(w.BT_Open_Port);
+  ASSERT_TRUE(w.port_is_open);
+  for (int i = 0; i < 200; ++i) Pump();
+  EXPECT_EQ(w.ListBox1->ListCount(), 0);
+  EXPECT_EQ(CountOf(Log(), "Anwenden beendet."), 0);
+  Click(w.BT_Open_Port);
 }
 
 }  // namespace

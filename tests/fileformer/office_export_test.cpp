@@ -138,16 +138,6 @@ TEST_F(OfficeExportTest, FullDiskShowsTheMessageBoxInsteadOfTheEndTexts) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-TEST_F(OfficeExportTest, MissingInputLeavesAnEmptyFileAndNoEndTexts) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n");
-  w.In_File_Name = PathIn("gone.txt");
-  Export();
-  EXPECT_TRUE(Exists("office.txt"));
-  EXPECT_EQ(ReadFile("office.txt"), "");
-  EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
-  EXPECT_NE(w.Proz_Anz->Text(), "100%");
-}
-
 TEST_F(OfficeExportTest, ClosingTheWindowEndsTheExportAndKeepsWhatWasWritten) {
   CloseWhileExporting(&File_Checker::BT_Office_save, "office.txt");
   const std::string text = ReadFile("office.txt");

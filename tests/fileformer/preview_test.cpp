@@ -132,10 +132,13 @@ TEST_F(PreviewTest, BuildsTheGridTheColumnPopupsAndTheFilterValues) {
   // The button's own steps, before the thread runs.
   EXPECT_EQ(w.Status_Anz->Text(), "Anwenden gestartet.");
   EXPECT_FALSE(w.Modus_anwenden);
-  EXPECT_TRUE(w.BT_Vek_Save->Enabled());
-  EXPECT_TRUE(w.BT_Office_save->Enabled());
+  // The exports wait for the popups, which the preview builds at its end.
+  EXPECT_FALSE(w.BT_Vek_Save->Enabled());
+  EXPECT_FALSE(w.BT_Office_save->Enabled());
   EXPECT_EQ(w.ListBox1->ListCount(), 0);
   RunThreads();
+  EXPECT_TRUE(w.BT_Vek_Save->Enabled());
+  EXPECT_TRUE(w.BT_Office_save->Enabled());
 
   EXPECT_EQ(w.Zellen_Anzahl, 3);
   EXPECT_EQ(w.ListBox1->ColumnCount(), 4);
@@ -214,20 +217,29 @@ TEST_F(PreviewTest, AnEmptyGridGivesKeinAlone) {
   EXPECT_EQ(w.pop_Mit_Filter->ListIndex(), 0);
 }
 
-TEST_F(PreviewTest, FieldCountsBelowOneAndFarTooLarge) {
+// A count outside 1 .. 256 is refused before anything runs: the grid and
+// the popups of the last preview stay, and the exports stay as they were.
+TEST_F(PreviewTest, FieldCountsOutsideOneTo256AreRefused) {
   File_Checker& w = Former("(1;2;)" + CRLF);
-  Framing(w, "(", ")", ";", "abc");
+  Framing(w, "(", ")", ";", "2");
   Anwenden(w);
-  EXPECT_EQ(w.ListBox1->ColumnCount(), 1);
-  EXPECT_EQ(Grid(w), (std::vector<std::string>{"1"}));
-  EXPECT_EQ(Entries(w.pop_SP_Speichern), (std::vector<std::string>{"Alle(Office-Text)"}));
-  EXPECT_TRUE(Entries(w.pop_Aus_Spalte).empty());
-  EXPECT_EQ(Entries(w.pop_Mit_Filter), (std::vector<std::string>{"1", "Kein"}));  // no column: the row numbers
-  EXPECT_EQ(w.Status_Anz->Text(), "Anwenden beendet.");
-
-  w.S_Anzahl->SetText("999999999");
+  ASSERT_EQ(Grid(w), (std::vector<std::string>{"1|1|2"}));
+  for (const char* count : {"abc", "0", "-1", "257", "999999999"}) {
+    SCOPED_TRACE(count);
+    w.S_Anzahl->SetText(count);
+    Anwenden(w);
+    EXPECT_EQ(w.Status_Anz->Text(), "Anzahl der Spalten muss zwischen 1 und 256 liegen.");
+    EXPECT_EQ(Grid(w), (std::vector<std::string>{"1|1|2"}));
+    EXPECT_EQ(Entries(w.pop_SP_Speichern), (std::vector<std::string>{"Spalte1", "Spalte2", "Alle(Office-Text)"}));
+    EXPECT_EQ(Log().back(), "Anwenden beendet.");
+    for (fw::PushButton* b : {w.BT_Vek_Save, w.BT_Office_save}) {
+      Click(b);
+      EXPECT_EQ(w.Status_Anz->Text(), "Anzahl der Spalten muss zwischen 1 und 256 liegen.");
+    }
+    for (const DialogRequest& r : DialogRequests()) EXPECT_NE(r.kind, "save");  // no export started
+  }
+  w.S_Anzahl->SetText("256");
   Anwenden(w);
-  EXPECT_EQ(w.Zellen_Anzahl, fileformer::kMaxFieldCount);
   EXPECT_EQ(w.ListBox1->ColumnCount(), fileformer::kMaxFieldCount + 1);
   EXPECT_EQ(Grid(w).front().substr(0, 6), "1|1|2|");
 }
@@ -259,6 +271,61 @@ TEST_F(PreviewTest, ClosingTheWindowEndsThePreviewWithoutOpeningANewWindow) {
   const auto log = Log();
   EXPECT_EQ(std::count(log.begin(), log.end(), "Anwenden beendet."), 0);
   EXPECT_EQ(std::count(log.begin(), log.end(), "File Former gestartet."), 1);
+}
+
+// Loading a file while a preview runs ends the preview: the grid then holds
+// the new text's rows only, once the new preview has run.
+TEST_F(PreviewTest, LoadingAFileEndsARunningPreview) {
+  File_Checker& w = FiftyRecords();
+  Click(w.Bt_Anwenden);
+  for (int i = 0; i < 40; ++i) fw::Yield();
+  ASSERT_GT(w.ListBox1->ListCount(), 0);
+  WriteFile(PathIn("new.txt"), "(7;)" + CRLF + "(8;)" + CRLF);
+  AnswerNextOpenDialog(PathIn("new.txt"));
+  Click(w.openTextBtn);
+  RunThreads();
+  EXPECT_EQ(w.ListBox1->ListCount(), 0);
+  EXPECT_FALSE(w.BT_Vek_Save->Enabled());  // no preview has built the popups
+  const auto log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Anwenden beendet."), 0);
+  Anwenden(w);
+  EXPECT_EQ(Grid(w), (std::vector<std::string>{"1|7", "2|8"}));
+}
+
+// A filter column chosen while another choice still builds the filter popup:
+// the popup holds the values of the column chosen last, each once.
+TEST_F(PreviewTest, FilterPopupRebuildsDoNotMix) {
+  File_Checker& w = Former("(1;a;)(1;b;)(2;a;)(3;c;)" + CRLF);
+  Framing(w, "(", ")", ";", "2");
+  Anwenden(w);
+  ASSERT_EQ(Entries(w.pop_Mit_Filter), (std::vector<std::string>{"a", "b", "c", "Kein"}));
+  fw::Thread chooser;
+  chooser.Body = [&] { w.pop_Aus_Spalte->Choose(1); };
+  chooser.Run();
+  fw::detail::RunPendingThreads();  // the rebuild for column 2 has begun and yields
+  w.pop_Aus_Spalte->Choose(0);      // runs here, the other one goes on between its yields
+  RunThreads();
+  EXPECT_EQ(Entries(w.pop_Mit_Filter), (std::vector<std::string>{"1", "2", "3", "Kein"}));
+  EXPECT_EQ(w.pop_Mit_Filter->Text(), "Kein");
+  EXPECT_EQ(Module1::str_buffer.Count(), 4);  // three values and the spare slot
+}
+
+// The next field begins after the whole separator.
+TEST_F(PreviewTest, SeparatorsOfSeveralCharacters) {
+  const struct {
+    std::string text, start, stop, sep, count;
+    std::vector<std::string> grid;
+  } cases[] = {
+      {"(1::2::3::)" + CRLF, "(", ")", "::", "3", {"1|1|2|3"}},
+      {"1<->2<->" + CRLF, "", "", "<->", "1", {"1|1", "2|2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sep);
+    File_Checker& w = Former(c.text);
+    Framing(w, c.start, c.stop, c.sep, c.count);
+    Anwenden(w);
+    EXPECT_EQ(Grid(w), c.grid);
+  }
 }
 
 }  // namespace

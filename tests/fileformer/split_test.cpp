@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "fileformer/CompactFile.h"
+#include "fileformer/ExportRun.h"
 #include "fileformer/Split.h"
+#include "fileformer/Transform.h"
 #include "preview_support.h"
 
 namespace {
@@ -17,11 +19,6 @@ struct Target final : fileformer::SplitTarget {
   std::vector<float> values;
   std::vector<int32_t> recordEnds;
   int32_t counted = -1;
-  bool MeasurementMode() override { return measurement; }
-  bool NoFilter() override { return noFilter; }
-  int32_t FilterColumn() override { return filterColumn; }
-  int32_t SaveColumn() override { return saveColumn; }
-  bool AllColumns() override { return allColumns; }
   void WriteValue(float v) override { values.push_back(v); }
   void RecordDone(int32_t e) override { recordEnds.push_back(e); }
   void LineCounted(int32_t len) override { counted = len; }
@@ -29,6 +26,16 @@ struct Target final : fileformer::SplitTarget {
 };
 
 fileformer::SplitSettings Paren(int32_t n = 3) { return {"(", ")", ";", n, ""}; }
+
+// Splits with the target's choices.
+std::string Split(std::string_view line, fileformer::SplitSettings set, Target& t) {
+  set.Measurement = t.measurement;
+  set.NoFilter = t.noFilter;
+  set.FilterColumn = t.filterColumn;
+  set.SaveColumn = t.saveColumn;
+  set.AllColumns = t.allColumns;
+  return fileformer::SplitLine(line, set, t);
+}
 
 struct Case {
   const char* what;
@@ -55,25 +62,28 @@ TEST(SplitLine, OfficeTextOfAllColumns) {
       {"more fields than slots", "(1;2;3;4;)", Paren(2), "1;2;" + CRLF},
       {"no separator in the record", "(abc)", Paren(), ";;;" + CRLF},
       {"empty field leaves its slot", "(1;;3;)", Paren(), "1;;3;" + CRLF},
-      {"slots are shared by the records of a line", "(1;2;3;)(;5;)", Paren(), "1;2;3;" + CRLF + "1;5;3;" + CRLF},
+      {"every record starts with empty fields", "(1;2;3;)(;5;)", Paren(), "1;2;3;" + CRLF + ";5;;" + CRLF},
       {"empty record", "()(1;2;3;)", Paren(), "1;2;3;" + CRLF},
       {"column count 0", "(1;2;)", Paren(0), CRLF},
       {"negative column count: no slots", "(1;2;)", Paren(-4), CRLF},
       {"multi-byte markers and fields", "«µ·ä·ö·»", {"«", "»", "·", 3, ""}, "µ;ä;ö;" + CRLF},
-      {"markers longer than one character", "<<1;2;>><<3;>>", {"<<", ">>", ";", 2, ""}, "1;2;" + CRLF + "3;2;" + CRLF},
+      {"markers longer than one character", "<<1;2;>><<3;>>", {"<<", ">>", ";", 2, ""}, "1;2;" + CRLF + "3;;" + CRLF},
+      {"separator longer than one character", "(1::2::3::)", {"(", ")", "::", 3, ""}, "1;2;3;" + CRLF},
+      {"separator longer than one character, last piece dropped", "(1::2::3)", {"(", ")", "::", 3, ""},
+       "1;2;;" + CRLF},
   };
   for (const auto& c : cases) {
     Target t;
-    EXPECT_EQ(fileformer::SplitLine(c.line, c.set, t), c.want) << c.what;
+    EXPECT_EQ(Split(c.line, c.set, t), c.want) << c.what;
     EXPECT_TRUE(t.values.empty()) << c.what;
-    EXPECT_EQ(t.counted, fw::Len(c.line)) << c.what;
+    EXPECT_EQ(t.counted, static_cast<int32_t>(c.line.size())) << c.what;
   }
 }
 
 TEST(SplitLine, EmptyLinesAndLinesWithoutTheStartMarkerAreNotCounted) {
   for (const char* line : {"", "1;2;3;", "x)"}) {
     Target t;
-    EXPECT_EQ(fileformer::SplitLine(line, Paren(), t), "") << line;
+    EXPECT_EQ(Split(line, Paren(), t), "") << line;
     EXPECT_EQ(t.counted, -1) << line;
     EXPECT_TRUE(t.recordEnds.empty()) << line;
   }
@@ -83,30 +93,30 @@ TEST(SplitLine, OneColumnAndTheFilter) {
   Target one;
   one.allColumns = false;
   one.saveColumn = 1;
-  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", Paren(), one), "2;" + CRLF);
+  EXPECT_EQ(Split("(1;2;3;)", Paren(), one), "2;" + CRLF);
   one.saveColumn = 3;  // "Alle(Office-Text)" not chosen by its text: nothing
-  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", Paren(), one), "");
+  EXPECT_EQ(Split("(1;2;3;)", Paren(), one), "");
 
   fileformer::SplitSettings set = Paren();
   set.FilterValue = "2";
   Target filtered;
   filtered.noFilter = false;
   filtered.filterColumn = 1;
-  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)(4;5;6;)", set, filtered), "1;2;3;" + CRLF);
+  EXPECT_EQ(Split("(1;2;3;)(4;5;6;)", set, filtered), "1;2;3;" + CRLF);
   filtered.filterColumn = 3;  // slot n exists and is empty
-  EXPECT_EQ(fileformer::SplitLine("(1;2;3;4;)", set, filtered), "");
+  EXPECT_EQ(Split("(1;2;3;4;)", set, filtered), "");
   filtered.filterColumn = 3;
-  EXPECT_EQ(fileformer::SplitLine("(1;2;3;2;)", set, filtered), "1;2;3;" + CRLF);  // the 4th field lands in slot 3
+  EXPECT_EQ(Split("(1;2;3;2;)", set, filtered), "1;2;3;" + CRLF);  // the 4th field lands in slot 3
   // A filter column outside the slots reads as empty: it matches only an empty filter value.
   for (int32_t column : {-1, 4, 99}) {
     filtered.filterColumn = column;
-    EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", set, filtered), "") << column;
+    EXPECT_EQ(Split("(1;2;3;)", set, filtered), "") << column;
     set.FilterValue = "";
-    EXPECT_EQ(fileformer::SplitLine("(1;2;3;)", set, filtered), "1;2;3;" + CRLF) << column;
+    EXPECT_EQ(Split("(1;2;3;)", set, filtered), "1;2;3;" + CRLF) << column;
     set.FilterValue = "2";
   }
   // Without a separator nothing is filtered.
-  EXPECT_EQ(fileformer::SplitLine("(9)", {"(", ")", "", 3, "2"}, filtered), "9" + CRLF);
+  EXPECT_EQ(Split("(9)", {"(", ")", "", 3, "2"}, filtered), "9" + CRLF);
 }
 
 TEST(SplitLine, MeasurementModeWritesTheSaveColumnOfEachAcceptedRecord) {
@@ -114,36 +124,137 @@ TEST(SplitLine, MeasurementModeWritesTheSaveColumnOfEachAcceptedRecord) {
   t.measurement = true;
   t.allColumns = false;
   t.saveColumn = 0;
-  EXPECT_EQ(fileformer::SplitLine("(1;2;3;)(4,5;5;6;)", Paren(), t), "");
+  EXPECT_EQ(Split("(1;2;3;)(4,5;5;6;)", Paren(), t), "");
   EXPECT_EQ(t.values, (std::vector<float>{1.0f, 4.5f}));  // a decimal comma reads as a mark
 
   Target all;
   all.measurement = true;  // "Alle(Office-Text)" writes nothing
-  fileformer::SplitLine("(1;2;3;)(4;5;6;)", Paren(), all);
+  Split("(1;2;3;)(4;5;6;)", Paren(), all);
   EXPECT_TRUE(all.values.empty());
+
+  // "Alle(Office-Text)" is known by its text: a column count raised after
+  // the preview puts a data column at its index, and still nothing is saved.
+  Target raised;
+  raised.measurement = true;
+  raised.saveColumn = 3;
+  Split("(1;2;3;4;)", Paren(4), raised);
+  EXPECT_TRUE(raised.values.empty());
+
+  // A record without a field of its own in the save column saves 0, not the
+  // value of the record before it.
+  Target fresh;
+  fresh.measurement = true;
+  fresh.allColumns = false;
+  fresh.saveColumn = 0;
+  Split("(3,5;A;8;)(;A;7;)", Paren(), fresh);
+  EXPECT_EQ(fresh.values, (std::vector<float>{3.5f, 0.0f}));
 
   Target abc;
   abc.measurement = true;
   abc.allColumns = false;
   abc.saveColumn = 0;
-  fileformer::SplitLine("(abc)", Paren(), abc);
+  Split("(abc)", Paren(), abc);
   EXPECT_EQ(abc.values, (std::vector<float>{0.0f}));
 
   Target plain;  // no separator: the record text, nothing written
   plain.measurement = true;
   plain.saveColumn = 0;
-  EXPECT_EQ(fileformer::SplitLine("  12.5 ", {"", "", "", 3, ""}, plain), "12.5" + CRLF);
+  EXPECT_EQ(Split("  12.5 ", {"", "", "", 3, ""}, plain), "12.5" + CRLF);
   EXPECT_TRUE(plain.values.empty());
 }
 
-TEST(SplitLine, ReportsTheEndOfEveryRecordInCharacters) {
+// In bytes, as the input's length is counted.
+TEST(SplitLine, ReportsTheEndOfEveryRecordInBytes) {
   Target t;
-  fileformer::SplitLine("(1;2;3;)()(4;5;6;)", Paren(), t);
+  Split("(1;2;3;)()(4;5;6;)", Paren(), t);
   EXPECT_EQ(t.recordEnds, (std::vector<int32_t>{8, 10, 18}));  // the empty record too
   Target u;
-  fileformer::SplitLine("«ä;»«ö;»", {"«", "»", ";", 3, ""}, u);
-  EXPECT_EQ(u.recordEnds, (std::vector<int32_t>{4, 8}));
-  EXPECT_EQ(u.counted, 8);
+  Split("«ä;»«ö;»", {"«", "»", ";", 3, ""}, u);
+  EXPECT_EQ(u.recordEnds, (std::vector<int32_t>{6, 13}));
+  EXPECT_EQ(u.counted, 14);
+}
+
+TEST(SplitLine, EveryRecordIsFilteredOnItsOwnFields) {
+  fileformer::SplitSettings set = Paren();
+  set.FilterValue = "A";
+  Target t;
+  t.noFilter = false;
+  t.filterColumn = 1;
+  // (4;;7;) has no second field: it does not pass a filter "A", in either mode.
+  EXPECT_EQ(Split("(3,0;A;8;)(4;;7;)", set, t), "3,0;A;8;" + CRLF);
+  t.measurement = true;
+  t.allColumns = false;
+  t.saveColumn = 0;
+  Split("(3,0;A;8;)(4;;7;)", set, t);
+  EXPECT_EQ(t.values, (std::vector<float>{3.0f}));
+}
+
+TEST(SplitLine, TheFilterViewComparesTheFieldAsThePreviewShowsIt) {
+  const fileformer::TextTransform shown = fileformer::TextTransform::Of("nT", ".", ",");
+  struct Case {
+    const char* what;
+    std::string filter;
+    std::string want;
+  } cases[] = {
+      {"the replaced value matches", "1,5", "1.5;nT;3;" + CRLF},
+      {"the raw value does not", "1.5", ""},
+  };
+  for (const Case& c : cases) {
+    fileformer::SplitSettings set = Paren();
+    set.FilterValue = c.filter;
+    set.FilterView = &shown;
+    Target t;
+    t.noFilter = false;
+    t.filterColumn = 0;
+    EXPECT_EQ(Split("(1.5;nT;3;)", set, t), c.want) << c.what;
+  }
+  // Blanks left by the removal list are trimmed away, as in the filter popup.
+  fileformer::SplitSettings set = Paren();
+  set.FilterValue = "7";
+  set.FilterView = &shown;
+  Target t;
+  t.noFilter = false;
+  t.filterColumn = 1;
+  EXPECT_EQ(Split("(1;7nT;3;)", set, t), "1;7nT;3;" + CRLF);
+}
+
+TEST(ReadChoices, NoFilterColumnCountsAsKeinAndAlleIsKnownByItsText) {
+  struct Case {
+    int32_t filterColumn;
+    std::string filterText;
+    std::string saveText;
+    bool noFilter, all;
+  } cases[] = {
+      {1, "A", "Spalte1", false, false},
+      {1, "Kein", "Spalte1", true, false},
+      {-1, "A", "Spalte1", true, false},
+      {0, " A ", "Alle(Office-Text)", false, true},
+  };
+  for (const Case& c : cases) {
+    fileformer::SplitSettings set;
+    fileformer::ReadChoices(set, c.filterColumn, c.filterText, 2, c.saveText);
+    EXPECT_EQ(set.NoFilter, c.noFilter) << c.filterColumn << c.filterText;
+    EXPECT_EQ(set.AllColumns, c.all) << c.saveText;
+    EXPECT_EQ(set.FilterValue, fw::Trim(c.filterText));
+    EXPECT_EQ(set.SaveColumn, 2);
+  }
+}
+
+// However often it is asked, the progress is redrawn at most once in 50 ms,
+// and the clock is read only now and then.
+TEST(RedrawPacer, AtMostTwentyRedrawsASecond) {
+  int64_t now = 1000;
+  int reads = 0;
+  fileformer::RedrawPacer pacer([&] {
+    ++reads;
+    return now;
+  });
+  int due = 0;
+  for (int ms = 0; ms < 1000; ++ms, ++now)
+    for (int i = 0; i < 1000; ++i) due += pacer.Due();
+  EXPECT_EQ(due, 20);
+  EXPECT_LE(reads, 1000 * 1000 / fileformer::RedrawPacer::kCallsPerClockRead + 1);
+  EXPECT_GT(reads, 1000);  // still often enough to see every 50 ms
 }
 
 TEST(FieldCount, ValThenCIntCappedAbove) {
@@ -152,6 +263,9 @@ TEST(FieldCount, ValThenCIntCappedAbove) {
   EXPECT_EQ(fileformer::FieldCount("abc"), 0);
   EXPECT_EQ(fileformer::FieldCount("-2"), -2);
   EXPECT_EQ(fileformer::FieldCount("1e12"), fileformer::kMaxFieldCount);
+  for (const char* accepted : {"1", "3", "256", " 255.6"}) EXPECT_TRUE(fileformer::FieldCountAccepted(accepted)) << accepted;
+  for (const char* refused : {"0", "-2", "abc", "", "257", "1e12"})
+    EXPECT_FALSE(fileformer::FieldCountAccepted(refused)) << refused;
 }
 
 using SplitWindowTest = FormerTest;

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,7 +134,10 @@ TEST_F(VekExportTest, CancelUncreatableFileOrTheInputItselfWritesOneLogLineAndNo
     EXPECT_FALSE(Exists("out.vek"));
     EXPECT_FALSE(Exists("no/such/folder/out.vek"));
     EXPECT_EQ(ReadFile("input.txt"), "(1;2;3;)\r\n");  // the input is never written over
-    EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
+    // The input refused as output says so in the status line too.
+    EXPECT_EQ(w.Status_Anz->Text(), answer == std::optional<std::string>("input.txt")
+                                         ? "Fehler beim erstellen des Vekplot Messfiles!"
+                                         : "Vekplot speichern gestartet.");
     EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.",
                                                      "Fehler beim erstellen des Vekplot Messfiles!"}));
     EXPECT_TRUE(MessageBoxes().empty());
@@ -140,13 +146,51 @@ TEST_F(VekExportTest, CancelUncreatableFileOrTheInputItselfWritesOneLogLineAndNo
   }
 }
 
-TEST_F(VekExportTest, MissingInputGivesTheEmptyFileAndTheEndTexts) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n");
-  w.In_File_Name = PathIn("gone.txt");
-  Export();
-  EXPECT_EQ(ReadFile("out.vek"), Compact(8.0f, {}));
-  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
-  EXPECT_EQ(ExportLog().back(), "Vekplot Messfile out.vek erstellt.");
+// An input gone, turned into a folder or into a pipe by export time: either
+// export ends with its failure text, no end texts, and no output file.
+TEST_F(VekExportTest, AnInputThatCannotBeReadEndsEitherExportWithItsFailureText) {
+  struct Kind {
+    const char* what;
+    fw::PushButton* File_Checker::*button;
+    const char* output;
+    std::vector<std::string> log;
+  } kinds[] = {
+      {"compact", &File_Checker::BT_Vek_Save, "out.vek",
+       {"Vekplot speichern gestartet.", "Fehler beim erstellen des Vekplot Messfiles!"}},
+      {"office", &File_Checker::BT_Office_save, "office.txt",
+       {"Text-Office speichern gestartet.", "The text file could not be created."}},
+  };
+  const std::function<void(const std::string&)> spoil[] = {
+      [](const std::string& path) { std::remove(path.c_str()); },
+      [](const std::string& path) {
+        std::remove(path.c_str());
+        ::mkdir(path.c_str(), 0700);
+      },
+      [](const std::string& path) {
+        std::remove(path.c_str());
+        ::mkfifo(path.c_str(), 0600);
+      },
+  };
+  for (const Kind& k : kinds) {
+    for (size_t i = 0; i < std::size(spoil); ++i) {
+      SCOPED_TRACE(std::string(k.what) + " " + std::to_string(i));
+      File_Checker& w = Prepare("(1;2;3;)\r\n");
+      Columns(0, 2, "Kein");
+      spoil[i](PathIn("input.txt"));
+      w.Proz_Anz->SetText("");
+      ExportTest::Export(w.*(k.button), std::string(k.output));
+      EXPECT_FALSE(Exists(k.output));
+      EXPECT_EQ(w.Status_Anz->Text(), k.log.back());
+      EXPECT_EQ(w.Proz_Anz->Text(), "");
+      EXPECT_EQ(ExportLog(), k.log);
+      EXPECT_TRUE(MessageBoxes().empty());
+      EXPECT_TRUE(w.BT_Vek_Save->Enabled());  // a failed export frees the buttons too
+      EXPECT_TRUE(w.BT_Office_save->Enabled());
+      w.Close();
+      Pump();
+      std::filesystem::remove_all(PathIn("input.txt"));
+    }
+  }
 }
 
 TEST_F(VekExportTest, ExistingFileIsReplaced) {
@@ -217,9 +261,14 @@ TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {
   Click(w.BT_Vek_Save);
   Pump();
   ASSERT_TRUE(fileformer::ExportRunning(w));
-  Click(w.BT_Vek_Save);
-  Click(w.BT_Office_save);
+  // Both buttons cannot be used while it runs; pressed anyway, nothing starts.
+  EXPECT_FALSE(w.BT_Vek_Save->Enabled());
+  EXPECT_FALSE(w.BT_Office_save->Enabled());
+  w.BT_Vek_Save_Action();
+  w.BT_Office_save_Action();
   Finish();
+  EXPECT_TRUE(w.BT_Vek_Save->Enabled());
+  EXPECT_TRUE(w.BT_Office_save->Enabled());
   EXPECT_EQ(SaveDialogs().size(), 1u);
   std::vector<float> values;
   for (int i = 1; i <= 50; ++i) values.push_back(static_cast<float>(i));
@@ -250,6 +299,73 @@ TEST_F(VekExportTest, ChoicesMadeInThePreviewReachBothExports) {
   Choose(w.pop_SP_Speichern, 3);  // "Alle(Office-Text)"
   ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
   EXPECT_EQ(ReadFile("office.txt"), "1;a;x;\r\n3;a;y;\r\n");
+}
+
+// What the preview shows is what both exports take: every record with its
+// own fields, the filter value as shown (after the replacement), a separator
+// of two characters, "Alle(Office-Text)" known by its text, no filter
+// without a filter column.
+TEST_F(VekExportTest, BothExportsTakeTheRecordsAsThePreviewShowsThem) {
+  struct Case {
+    const char* what;
+    std::string input, sep;
+    int columns;  // as typed when the export starts
+    int vekSave, officeSave, filterColumn;
+    std::string filter;
+    std::vector<float> values;
+    std::string text;
+  } cases[] = {
+      {"a record without its own field does not pass", "(3.0;A;8;)(4;;7;)\r\n", ";", 3, 0, 0, 1, "A", {3.0f},
+       "3,0;\r\n"},
+      {"the filter value as the replacement shows it", "(1.5;x;)\r\n(2.5;y;)\r\n", ";", 3, 0, 3, 0, "1,5", {1.5f},
+       "1,5;x;;\r\n"},
+      {"a separator of two characters", "(1::2::3::)\r\n", "::", 3, 1, 1, 2, "Kein", {2.0f}, "2;\r\n"},
+      {"Alle with the count raised after the preview", "(1;2;3;4;)\r\n", ";", 4, 3, 3, 2, "Kein", {},
+       "1;2;3;4;\r\n"},
+      {"no filter column chosen counts as Kein", "(1;A;)(2;B;)\r\n", ";", 3, 0, 0, -1, "A", {1.0f, 2.0f},
+       "1;\r\n2;\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File_Checker& w = Prepare(c.input);
+    Framing("(", ")", c.sep, 3);  // the preview's three columns
+    w.S_Anzahl->SetText(std::to_string(c.columns));
+    Columns(c.vekSave, c.filterColumn, c.filter);
+    Export(std::string("out.vek"));
+    EXPECT_EQ(ReadCompact(ReadFile("out.vek")).values, c.values);
+    EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+    Columns(c.officeSave, c.filterColumn, c.filter);
+    ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
+    EXPECT_EQ(ReadFile("office.txt"), c.text);
+    EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern beendet.");
+    w.Close();
+    Pump();
+  }
+}
+
+// The export yields as it goes: a timer of the window keeps firing while a
+// long export runs, and the export still writes every value.
+TEST_F(VekExportTest, TheWindowStaysLiveDuringALongExport) {
+  std::string input;
+  for (int i = 1; i <= 3000; ++i) input += "(" + std::to_string(i) + ";1;1;)\r\n";
+  File_Checker& w = Prepare(input);
+  int ticks = 0;
+  fw::Timer refresh(w, 2, 10);
+  refresh.Action = [&] { ++ticks; };
+  AnswerNextSaveDialog(std::string("out.vek"));
+  Click(w.BT_Vek_Save);
+  Pump();
+  int cycles = 0;
+  while (fileformer::ExportRunning(w) && cycles < 100000) {
+    Advance(10);
+    ++cycles;
+  }
+  ASSERT_FALSE(fileformer::ExportRunning(w));
+  EXPECT_GT(cycles, 10);           // the export took many turns of the event loop
+  EXPECT_GE(ticks, cycles - 1);    // and the timer fired at each of them
+  EXPECT_EQ(ReadCompact(ReadFile("out.vek")).values.size(), 3000u);
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "100%");
 }
 
 }  // namespace

@@ -210,4 +210,17 @@ TEST_F(WindowTest, ClosingShowsTheMainWindowAndANewWindowStartsAfresh) {
   EXPECT_EQ(CountOf(log, "Programm Vekplot neu gestartet."), 1);
 }
 
+// At the program's end the main window may be gone before the File Former
+// closes: the close must not open a new one.
+TEST_F(WindowTest, ClosingWithoutAMainWindowOpensNone) {
+  StartProgram();
+  File_Checker& w = OpenFormer();
+  Hauptfenster::Get().Close();
+  ASSERT_EQ(fw::OpenInstance<Hauptfenster>(), nullptr);
+  CloseBox(w);
+  Pump();
+  EXPECT_EQ(fw::OpenInstance<Hauptfenster>(), nullptr);
+  EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);
+}
+
 }  // namespace

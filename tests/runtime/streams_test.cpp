@@ -259,6 +259,26 @@ TEST_F(Streams, ReadLineEnds) {
   }
 }
 
+// The line end is found eight bytes at a time: every place in such a word,
+// and bytes that look like a line end only by a borrow (0x0B, 0x0E, 0x8D),
+// give the lines a byte-wise search gives.
+TEST_F(Streams, LineEndsAtEveryPlaceOfAWord) {
+  std::string text;
+  std::vector<std::string> lines;
+  const char* const ends[] = {"\r\n", "\r", "\n"};
+  for (int len = 0; len < 20; ++len) {
+    std::string line;
+    for (int i = 0; i < len; ++i) line += "ab\x0b\x0e\x8d" "cde"[i % 8];
+    lines.push_back(line);
+    text += line + ends[len % 3];
+  }
+  PutFile(Path("w.txt"), text);
+  auto in = FolderItem(Path("w.txt")).OpenAsTextFile();
+  std::vector<std::string> got;
+  while (!in->EndOfFile()) got.push_back(std::string(in->ReadLineView()));
+  EXPECT_EQ(got, lines);
+}
+
 TEST_F(Streams, LongLinesAcrossChunks) {
   const std::string a(100000, 'a'), b(70000, 'b');
   PutFile(Path("long"), a + "\r\n" + b + "\r");

@@ -1,8 +1,10 @@
 // The text rules: characters are UTF-8 code points, an invalid byte counts as one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
+#include "platform/runtime/byte_search.h"
 #include "platform/runtime/text.h"
 
 using namespace fw;
@@ -104,4 +106,26 @@ TEST(Text, DecodeForDisplay) {
   EXPECT_EQ(DecodeForDisplay("\xb5T"), "\xc2\xb5T");  // Latin-1 micro sign
   EXPECT_EQ(DecodeForDisplay("a\xff"), "a\xc3\xbf");
   EXPECT_EQ(DecodeForDisplay(""), "");
+}
+
+// The searches by words of eight bytes give what a byte-wise search gives:
+// at every place of a word, with neighbours that differ from the byte sought
+// by one (a borrow between bytes must not count), and past the start.
+TEST(ByteSearch, AgreesWithAByteWiseSearch) {
+  const std::string fill = std::string("ab") + '\x0b' + '\x0e' + '\x0c' + '\x3a' + '\x3c' + "\x80\xff";
+  for (size_t len = 0; len < 24; ++len) {
+    for (size_t at = 0; at <= len; ++at) {
+      std::string s;
+      for (size_t i = 0; i < len; ++i) s += fill[i % fill.size()];
+      if (at < len) s[at] = ';';
+      if (at + 3 < len) s[at + 3] = '\n';
+      for (size_t from = 0; from <= len; from += 5) {
+        SCOPED_TRACE(std::to_string(len) + "/" + std::to_string(at) + "/" + std::to_string(from));
+        EXPECT_EQ(fw::FindByte(s, ';', from), s.find(';', from));
+        EXPECT_EQ(fw::FindEitherByte(s, ';', '\n', from), s.find_first_of(";\n", from));
+      }
+      EXPECT_EQ(fw::CountByte(s, ';'), static_cast<size_t>(std::count(s.begin(), s.end(), ';')));
+      EXPECT_EQ(fw::CountByte(s, '\x0c'), static_cast<size_t>(std::count(s.begin(), s.end(), '\x0c')));
+    }
+  }
 }

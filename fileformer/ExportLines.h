@@ -1,0 +1,101 @@
+#pragma once
+// The per-line work of the two exports on a snapshot of the window's
+// settings, as plain functions: the window's threads and the benchmarks run
+// the same code. Input and output are the runtime's streams. Templates over
+// the export's target (an ExportTarget of a final class), so the per-field
+// calls are direct ones.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileformer/SplitRecords.h"
+#include "fileformer/Transform.h"
+#include "platform/runtime/files.h"
+
+namespace fileformer {
+
+// Everything an export reads from the window, taken once when it starts.
+struct ExportSettings {
+  SplitSettings split;
+  TextTransform transform;  // the removal list and the replacement
+};
+
+// The export's side: values, progress and yields (SplitTarget), and the end
+// of every line.
+class ExportTarget : public SplitTarget {
+ public:
+  // After every line, with what its removal and replacement did; false ends
+  // the export (a failed write, a full file).
+  virtual bool LineDone(const TransformSteps& steps) = 0;
+};
+
+// Compact measurement export: every line through the removal list and the
+// replacement, then split; the accepted records' values go to WriteValue.
+template <class Target>
+void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings, Target& target) {
+  SplitSettings split = settings.split;
+  split.Measurement = true;
+  const TextTransform& transform = settings.transform;
+  // The replacement comes before the splitting. When it swaps one byte that
+  // no marker holds, the pieces are the same without it, and only the fields
+  // the export reads need it: no copy of every line.
+  const bool swapAfter = transform.SwapsOneByteApartFrom({split.Start, split.Stop, split.Separator});
+  split.FilterView = swapAfter ? &transform : nullptr;
+  std::string line, unused;
+  std::vector<std::string_view> slots;
+  while (!in.EndOfFile()) {
+    TransformSteps steps;
+    if (swapAfter) {
+      const std::string_view raw = in.ReadLineView();
+      steps.replacements = transform.CountSwapped(raw);
+      steps.anyReplaced = steps.replacements > 0;
+      SplitRecords(raw, split, target, unused, slots);
+    } else {
+      transform.ApplyInto(in.ReadLineView(), line, &steps);
+      SplitRecords(line, split, target, unused, slots);
+    }
+    if (!target.LineDone(steps)) break;
+  }
+}
+
+// The office text not yet written. What it holds is written also when the
+// thread is ended in between (its stack unwinds), so the file keeps every
+// line done.
+class PendingText {
+ public:
+  explicit PendingText(fw::TextOutputStream& out);
+  ~PendingText();
+  // t after the removal list and the replacement.
+  void Append(std::string_view t, const TextTransform& transform, TransformSteps* steps);
+  bool Write();  // false once a write failed
+  bool Ok() const { return ok_; }
+
+ private:
+  fw::TextOutputStream& out_;
+  std::string text_;
+  bool ok_ = true;
+};
+
+// Office text export: every line split, its text through the removal list
+// and the replacement, written in large pieces. The filter compares a field
+// as the preview shows it. False when a write failed (the export ends there).
+template <class Target>
+bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, fw::TextOutputStream& out,
+                       Target& target) {
+  SplitSettings split = settings.split;
+  split.Measurement = false;
+  split.FilterView = &settings.transform;
+  PendingText pending(out);
+  std::string text;
+  std::vector<std::string_view> slots;
+  while (!in.EndOfFile()) {
+    text.clear();
+    SplitRecords(in.ReadLineView(), split, target, text, slots);
+    TransformSteps steps;
+    pending.Append(text, settings.transform, &steps);
+    if (!pending.Ok() || !target.LineDone(steps)) break;
+  }
+  return pending.Write();
+}
+
+}  // namespace fileformer

@@ -1,0 +1,162 @@
+#pragma once
+// The record and field splitting of one line, as a template over the
+// export's target: an export with a target of its own (a final class) makes
+// its calls directly, with no virtual call per field. Split.h declares what
+// it does; SplitLine and the exports instantiate it.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fileformer/Split.h"
+#include "fileformer/Transform.h"
+#include "platform/runtime/byte_search.h"
+#include "platform/runtime/text.h"
+
+namespace fileformer {
+
+namespace detail {
+
+inline constexpr size_t npos = std::string_view::npos;
+
+// Bytes of the first character of s.
+inline size_t FirstCharBytes(std::string_view s) {
+  if (s.empty()) return 0;
+  return static_cast<unsigned char>(s[0]) < 0x80 ? 1 : fw::Left(s, 1).size();
+}
+
+// std::string_view::find, without the library call for the common marker of
+// one byte in a short record.
+inline size_t Find(std::string_view s, std::string_view what, size_t from) {
+  return what.size() == 1 ? fw::FindByte(s, what[0], from) : s.find(what, from);
+}
+
+// a == b, without a library call for the few bytes of a field.
+inline bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace detail
+
+// Byte offsets throughout: the markers and the separator are whole
+// characters, so a byte search finds them where a search by characters does.
+template <class Target>
+void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, std::string& r,
+                  std::vector<std::string_view>& slots) {
+  using detail::FirstCharBytes;
+  using detail::Find;
+  using fw::TrimView;
+  constexpr size_t npos = std::string_view::npos;
+  constexpr char kCrLf[] = "\r\n";
+  const size_t len = s.size();
+  if (len == 0) return;
+  const bool hasStart = !set.Start.empty(), hasStop = !set.Stop.empty(), hasSep = !set.Separator.empty();
+  const int32_t n = set.Columns;
+  const std::string_view start = set.Start, stop = set.Stop, sep = set.Separator;
+
+  if (!hasStart && !hasStop && !hasSep) {
+    r += TrimView(s);
+    r += kCrLf;
+    target.LineCounted(static_cast<int32_t>(len));
+    return;
+  }
+
+  // Slots 0 .. n, empty at the start of every record; none for a negative count.
+  const size_t slotCount = static_cast<size_t>(std::max(n + 1, 0));
+  // Empty between records: each record empties the slots it filled.
+  if (slots.size() != slotCount) slots.assign(slotCount, std::string_view());
+  size_t used = 0;  // slots this record has filled
+  auto slot = [&slots](int32_t k) -> std::string_view {
+    return k >= 0 && static_cast<size_t>(k) < slots.size() ? slots[static_cast<size_t>(k)] : std::string_view();
+  };
+  // The marker that begins the next record, and the bytes of its first
+  // character (the record's end is searched from the character after it).
+  const std::string_view next = hasStart ? start : stop;
+  const size_t nextFirst = FirstCharBytes(next);
+  const std::string_view endMarker = hasStop ? stop : start;
+
+  size_t p = 0, m = 0, pFirst = 0;
+  if (hasStart) {
+    p = Find(s, start, 0);
+    if (p == npos) return;
+    m = start.size();
+    pFirst = nextFirst;
+  }
+  for (;;) {
+    if (pFirst == 0) pFirst = FirstCharBytes(s);  // the line's first record without a start marker
+    size_t e = endMarker.empty() ? npos : Find(s, endMarker, p + pFirst);
+    if (e == npos) e = len;
+
+    const std::string_view record = e > p + m ? TrimView(s.substr(p + m, e - p - m)) : std::string_view();
+    if (!record.empty()) {
+      if (!hasSep) {
+        r += record;
+        r += kCrLf;
+      } else {
+        used = 0;
+        size_t d = 0, k = 0;
+        for (;;) {
+          const size_t g = Find(record, sep, d);
+          if (g == npos) break;
+          const std::string_view field = TrimView(record.substr(d, g - d));
+          if (!field.empty() && k < slotCount) {
+            slots[k] = field;
+            used = k + 1;
+          }
+          d = g + sep.size();
+          ++k;
+          target.Pass();
+          if (d >= record.size()) break;
+        }
+        bool accepted = set.NoFilter;
+        if (!accepted) {
+          const std::string_view field = slot(set.FilterColumn);
+          accepted = set.FilterView ? set.FilterView->ShownEquals(field, set.FilterValue)
+                                    : detail::SameText(set.FilterValue, field);
+        }
+        if (accepted) {
+          if (set.Measurement) {
+            const int32_t c = set.SaveColumn;
+            if (!set.AllColumns && c >= 0 && c <= n - 1) {
+              const std::string_view field = slot(c);
+              target.WriteValue(static_cast<float>(set.FilterView ? fw::Val(set.FilterView->Apply(field)) : fw::Val(field)));
+            }
+          } else if (set.AllColumns) {
+            for (int32_t i = 0; i < n; ++i) {
+              r += slot(i);
+              r += ';';
+              target.Pass();
+            }
+            r += kCrLf;
+          } else {
+            for (int32_t i = 0; i < n; ++i) {
+              if (set.SaveColumn == i) {
+                r += slot(i);
+                r += ';';
+                r += kCrLf;
+              }
+              target.Pass();
+            }
+          }
+        }
+        for (size_t i = 0; i < used; ++i) slots[i] = std::string_view();
+      }
+    }
+    target.RecordDone(static_cast<int32_t>(std::min<size_t>(e + 1, INT32_MAX)));
+
+    if (next.empty()) break;
+    p = Find(s, next, e);
+    if (p == npos) break;
+    m = next.size();
+    pFirst = nextFirst;
+    target.Pass();
+    if (p + nextFirst >= len) break;  // the marker is the line's last character
+  }
+  target.LineCounted(static_cast<int32_t>(std::min<size_t>(len, INT32_MAX)));
+}
+
+}  // namespace fileformer

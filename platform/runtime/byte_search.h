@@ -1,0 +1,77 @@
+#pragma once
+// Searching short texts for one or two bytes, eight bytes at a time: for the
+// few bytes of a line or a record a library search call costs more than the
+// search itself.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace fw {
+
+namespace detail {
+
+inline constexpr uint64_t kByteOnes = 0x0101010101010101ULL;
+inline constexpr uint64_t kByteHighs = 0x8080808080808080ULL;
+
+// High bit of every byte of w that equals c. Bits above the lowest one may
+// also be set by the borrow: only the lowest counts.
+inline uint64_t BytesEqual(uint64_t w, char c) {
+  const uint64_t x = w ^ (kByteOnes * static_cast<unsigned char>(c));
+  return (x - kByteOnes) & ~x & kByteHighs;
+}
+
+template <class Hit>
+[[gnu::always_inline]] inline size_t FindBytes(std::string_view s, size_t from, Hit hit, char a, char b) {
+  const char* d = s.data();
+  const size_t n = s.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; from + 8 <= n; from += 8) {
+      uint64_t w;
+      std::memcpy(&w, d + from, 8);
+      if (const uint64_t h = hit(w)) return from + static_cast<size_t>(std::countr_zero(h) >> 3);
+    }
+  }
+  for (; from < n; ++from)
+    if (d[from] == a || d[from] == b) return from;
+  return std::string_view::npos;
+}
+
+// Exactly the bytes of w that equal c, each marked by its high bit.
+inline uint64_t BytesEqualExact(uint64_t w, char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const uint64_t x = w ^ (kByteOnes * static_cast<unsigned char>(c));
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+}  // namespace detail
+
+// How often c occurs in s.
+inline size_t CountByte(std::string_view s, char c) {
+  const char* d = s.data();
+  const size_t n = s.size();
+  size_t i = 0, count = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, d + i, 8);
+      count += static_cast<size_t>(std::popcount(detail::BytesEqualExact(w, c)));
+    }
+  }
+  for (; i < n; ++i) count += d[i] == c;
+  return count;
+}
+
+// Position of the first c in s at or after from; npos when there is none.
+inline size_t FindByte(std::string_view s, char c, size_t from = 0) {
+  return detail::FindBytes(s, from, [c](uint64_t w) { return detail::BytesEqual(w, c); }, c, c);
+}
+
+// Position of the first a or b in s at or after from; npos when there is none.
+inline size_t FindEitherByte(std::string_view s, char a, char b, size_t from = 0) {
+  return detail::FindBytes(
+      s, from, [a, b](uint64_t w) { return detail::BytesEqual(w, a) | detail::BytesEqual(w, b); }, a, b);
+}
+
+}  // namespace fw
