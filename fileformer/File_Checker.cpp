@@ -1,6 +1,11 @@
 #include "fileformer/File_Checker.h"
 
+#include <memory>
+
+#include "fileformer/ExportRun.h"
+#include "fileformer/OfficeExport.h"
 #include "fileformer/PortCapture.h"
+#include "fileformer/VekExport.h"
 #include "shell/globals/MeterSerial.h"
 #include "shell/globals/Module1.h"
 #include "shell/globals/WindowCalls.h"
@@ -144,3 +149,16 @@ void File_Checker::openTextBtn_Close() { WindowCalls::Get().ShowMainWindow(); }
 
 // Any key is taken; the readers convert the text with Val.
 bool File_Checker::S_Anzahl_KeyDown(const std::string&) { return false; }
+
+// --- the two exports (their threads: OfficeExport.cpp, VekExport.cpp)
+
+void File_Checker::BT_Office_save_Action() {
+  // The capture file may be the input: it must not grow while it is read.
+  fileformer::PressExport(
+      *this, [this] { return std::make_shared<Texttrans>(this); }, "Text-Office speichern gestartet.", true);
+}
+
+void File_Checker::BT_Vek_Save_Action() {
+  fileformer::PressExport(
+      *this, [this] { return std::make_shared<Vektrans>(this); }, "Vekplot speichern gestartet.", false);
+}

@@ -28,12 +28,6 @@ namespace {
 const char kOfficeFailed[] = "The text file could not be created.";
 }
 
-void File_Checker::BT_Office_save_Action() {
-  // The capture file may be the input: it must not grow while it is read.
-  fileformer::PressExport(
-      *this, [this] { return std::make_shared<Texttrans>(this); }, "Text-Office speichern gestartet.", true);
-}
-
 // The window ends this thread when it closes; the output stream is local and
 // is closed as the thread unwinds, keeping the text written so far.
 void Texttrans::Event_Run() {

@@ -23,11 +23,6 @@ namespace {
 const char kVekFailed[] = "Fehler beim erstellen des Vekplot Messfiles!";
 }
 
-void File_Checker::BT_Vek_Save_Action() {
-  fileformer::PressExport(
-      *this, [this] { return std::make_shared<Vektrans>(this); }, "Vekplot speichern gestartet.", false);
-}
-
 namespace {
 
 void VekFailed(File_Checker& w) {
