@@ -1,7 +1,8 @@
 #pragma once
-// What the two export threads share: one export of either kind at a time,
-// the snapshot of the window's settings, the opening of the input file and
-// the window's side of the per-line work (progress, title, yields).
+// What the two exports share: the press of either button, one export of
+// either kind at a time, the beginning of either run with the snapshot of the
+// window's settings, the opening of the input file and the window's side of
+// the per-line work (progress, title, yields).
 #include <cstdint>
 #include <functional>
 #include <memory>

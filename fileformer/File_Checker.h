@@ -33,7 +33,7 @@ class File_Checker : public fw::Window {
   std::unique_ptr<fw::BinaryStream> M;  // the compact measurement file being written
   // The compact file took no more values (its data end would no longer be
   // exact), so the export cannot hold its whole input.
-  bool M_voll = false;
+  bool M_Full = false;
   int64_t M_MaxValues = fileformer::kCompactMaxValues;  // tests lower it
   int32_t Save_Status = 0;
   int32_t Save_laenge = 0;

@@ -58,7 +58,7 @@ class WindowSplitTarget final : public fileformer::SplitTarget {
   explicit WindowSplitTarget(File_Checker& w) : w_(w) {}
   void WriteValue(float value) override {
     if (w_.M && !fileformer::AppendCompactValue(*w_.M, value, w_.M_MaxValues) && !w_.M->WriteError())
-      w_.M_voll = true;
+      w_.M_Full = true;
   }
   void RecordDone(int32_t e) override {
     // No input length to relate to (an input that was empty when the export

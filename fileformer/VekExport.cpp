@@ -57,7 +57,7 @@ void Vektrans::Event_Run() {
     return;
   }
   fileformer::BeginCompactFile(*w->M);
-  w->M_voll = false;
+  w->M_Full = false;
 
   std::unique_ptr<fw::TextInputStream> in = fileformer::OpenExportInput(*w);
   if (!in) {
@@ -78,14 +78,14 @@ void Vektrans::Event_Run() {
     } reset{*w};
     fileformer::CompactExportLines(*in, settings, target);
     target.ShowLast();
-    w->M_voll = writer.Full();
+    w->M_Full = writer.Full();
   }
   in->Close();
 
   // The window's close takes M with it; then the thread has already ended.
   const bool written = w->M && fileformer::FinishCompactFile(*w->M) && w->M->Close();
   w->M.reset();
-  if (!written || w->M_voll) {
+  if (!written || w->M_Full) {
     // The file is incomplete (a full one is finished with the values it
     // holds): no success texts.
     VekFailed(*w);
