@@ -1,7 +1,7 @@
 #include "evaluation/DumpConversion.h"
 
 #include "acquisition/Messfile.h"
-#include "shell/globals/Module1.h"
+#include "platform/fw.h"
 
 namespace evaluation {
 
