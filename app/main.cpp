@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   FileTypes::Initialize();  // "any", then "text/plain"
 
   App app(argc, argv);
-  app.AddMenuHandlers();  // FileOpen, HelpInfo, FileQuit, OptionContol, HelpManual
+  app.AddMenuHandlers();  // the menu bar (FileOpen, OptionContol, FileQuit, HelpManual, HelpInfo) and its handlers
 
   // How the lower windows reach the control panel and the main window; kept
   // until the end, as windows may still close after the event loop.

@@ -5,6 +5,13 @@
 App& App::Get() { return static_cast<App&>(fw::Application::Instance()); }
 
 void App::AddMenuHandlers() {
+  SetMenuBar({
+      {.menu = "Ablage", .command = "FileOpen", .text = "Öffnen..."},
+      {.menu = "Ablage", .command = "OptionContol", .text = "Einstellungen..."},
+      {.menu = "Ablage", .command = "FileQuit", .text = "Beenden", .separatorBefore = true, .quits = true},
+      {.menu = "Hilfe", .command = "HelpManual", .text = "Handbuch"},
+      {.menu = "Hilfe", .command = "HelpInfo", .text = "Info"},
+  });
   AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
   AddMenuHandler("HelpInfo", [this] { return _HelpInfo_Action(); });
   AddMenuHandler("FileQuit", [this] { return _FileQuit_Action(); });

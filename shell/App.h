@@ -10,7 +10,8 @@ class App : public fw::Application {
   // The application object created at start.
   static App& Get();
 
-  // Binds the five menu items to their handlers, by the items' names.
+  // Hands in the menu bar of every window, its five items, and binds them to
+  // their handlers by the items' names.
   void AddMenuHandlers();
 
   void Event_EnableMenuItems() override;

@@ -210,7 +210,8 @@ bool Application::DoMenuCommand(const std::string& itemName) {
     MenuHandler handler = it->second;  // a handler may replace its own entry
     if (detail::Raise(handler)) return true;
   }
-  if (itemName == "FileQuit") Quit(0);
+  for (const MenuItem& item : menuBar_)
+    if (item.quits && item.command == itemName) Quit(0);
   return false;
 }
 

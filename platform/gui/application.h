@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fw {
@@ -11,6 +12,16 @@ namespace fw {
 class Window;
 
 using MenuHandler = std::function<bool()>;
+
+// An item of the menu bar that every window shows; the items of one menu
+// follow each other. Choosing an item hands its command to DoMenuCommand.
+struct MenuItem {
+  std::string menu;     // the title of the menu it lies in
+  std::string command;  // the item name its handlers are bound to
+  std::string text;     // what the item reads
+  bool separatorBefore = false;
+  bool quits = false;  // nobody takes the command: the program ends
+};
 
 class Application {
  public:
@@ -23,11 +34,16 @@ class Application {
   static Application& Instance();
   static bool Exists();
 
+  // The menu bar of the windows made from now on; the program hands it in at
+  // start, and a window made before has none.
+  void SetMenuBar(std::vector<MenuItem> items) { menuBar_ = std::move(items); }
+  const std::vector<MenuItem>& MenuBar() const { return menuBar_; }
+
   void AddMenuHandler(const std::string& itemName, MenuHandler handler);
   // Offers the command to the front window's handlers, then to the
   // application's; a handler answering True stops it. A command nobody takes
-  // gets the default handling: "FileQuit" ends the program. Answers whether a
-  // handler took it.
+  // gets the default handling: the menu bar's quitting item ends the program.
+  // Answers whether a handler took it.
   bool DoMenuCommand(const std::string& itemName);
   virtual void Event_EnableMenuItems() {}
 
@@ -39,6 +55,7 @@ class Application {
 
  private:
   std::map<std::string, MenuHandler> handlers_;
+  std::vector<MenuItem> menuBar_;
   bool quitRequested_ = false;
 };
 

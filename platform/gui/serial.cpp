@@ -97,13 +97,10 @@ struct SerialControl::Impl {
   }
 };
 
-SerialControl::SerialControl(Window& owner) : owner_(owner), impl_(new Impl) {
-  owner_.serials_.push_back(this);
-}
+SerialControl::SerialControl(Window& owner) : WindowPart(&owner, Kind::Serial), impl_(new Impl) {}
 
 SerialControl::~SerialControl() {
-  auto& list = owner_.serials_;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  LeaveWindow();
   *impl_->alive = false;
   impl_->DropPort();
   delete impl_;

@@ -15,12 +15,10 @@ std::string SerialPortPath(int index);  // the device path behind the name
 
 // The serial settings are indices: baud 0..13 (300 ... 57600 as in the serial
 // tables), bits 0..3 (5..8), parity 0..2 (none, odd, even), stop 0..2 (1, 1.5, 2).
-class SerialControl {
+class SerialControl : public WindowPart {
  public:
   explicit SerialControl(Window& owner);
   ~SerialControl();
-  SerialControl(const SerialControl&) = delete;
-  SerialControl& operator=(const SerialControl&) = delete;
 
   void SetSerialPort(int portIndex);
   int SerialPort() const { return port_; }
@@ -54,7 +52,7 @@ class SerialControl {
   std::function<void()> Lost;
 
  private:
-  Window& owner_;
+  void EndWithWindow() override { Close(); }
   int port_ = 0, baud_ = 6, bits_ = 3, parity_ = 0, stop_ = 0;
   bool xon_ = false, cts_ = false, dtr_ = false;
   struct Impl;

@@ -1,18 +1,14 @@
-// Cooperative threads: stackful fibers that all run on the GUI thread. Only the main stack runs the Qt event loop and nested event loops;
-// a fiber switches back to the main stack at its yields and for modal work.
+// Cooperative threads: stackful fibers that all run on the GUI thread, and
+// their scheduler. Only the main stack runs the Qt event loop and nested event
+// loops; a fiber switches back to the main stack (stack_switch.h) at its
+// yields and for modal work.
 #include "platform/gui/thread.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <cxxabi.h>
-#include <sys/mman.h>
-#include <ucontext.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
@@ -21,73 +17,16 @@
 
 #include "platform/gui/internal/core.h"
 #include "platform/gui/internal/dispatch.h"
+#include "platform/gui/stack_switch.h"
 #include "platform/gui/thread_internal.h"
 #include "platform/gui/window.h"
 #include "platform/runtime/date.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FW_ASAN_FIBERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FW_ASAN_FIBERS 1
-#endif
-#endif
-#if defined(FW_ASAN_FIBERS)
-#include <sanitizer/common_interface_defs.h>
-#include <sanitizer/asan_interface.h>
-#endif
-
-// Stack switching. glibc's swapcontext saves and restores the signal mask
-// with a system call at every switch, which costs more than a yield may; on
-// x86-64 a few instructions save the callee-saved registers and swap stack
-// pointers instead. Elsewhere ucontext does the work.
-#if defined(__x86_64__) && defined(__linux__) && !defined(FW_UCONTEXT_SWITCH)
-#define FW_FAST_SWITCH 1
-extern "C" void fw_switch_stack(void** saveSp, void* loadSp);
-asm(R"(
-  .text
-  .globl fw_switch_stack
-  .type fw_switch_stack,@function
-fw_switch_stack:
-  .cfi_startproc
-  pushq %rbp
-  pushq %rbx
-  pushq %r12
-  pushq %r13
-  pushq %r14
-  pushq %r15
-  subq $16, %rsp
-  stmxcsr 8(%rsp)
-  fnstcw 12(%rsp)
-  movq %rsp, (%rdi)
-  movq %rsi, %rsp
-  ldmxcsr 8(%rsp)
-  fldcw 12(%rsp)
-  addq $16, %rsp
-  popq %r15
-  popq %r14
-  popq %r13
-  popq %r12
-  popq %rbx
-  popq %rbp
-  ret
-  .cfi_endproc
-  .size fw_switch_stack,.-fw_switch_stack
-  .section .note.GNU-stack,"",@progbits
-  .text
-)");
-#endif
 
 namespace fw {
 
 namespace {
 
 constexpr int64_t kSliceMs = 4;  // a thread's time slice in production
-#if defined(FW_ASAN_FIBERS)
-constexpr size_t kStackSize = 1024 * 1024;  // instrumented frames are larger
-#else
-constexpr size_t kStackSize = 256 * 1024;
-#endif
 constexpr uint32_t kMaxCheckInterval = 1u << 16;
 
 // A time slice that reads the clock only every `interval` yields; the
@@ -122,15 +61,6 @@ struct SliceClock {
 // thread's stack unwinds and its destructors run.
 struct CancelUnwind {};
 
-// The C++ runtime keeps the exceptions being handled per OS thread; each stack
-// keeps its own so a fiber that switches inside a catch block (or while
-// another stack handles an exception) does not disturb the other's.
-struct EhGlobals {
-  void* caughtExceptions;
-  unsigned int uncaughtExceptions;
-};
-EhGlobals* CurrentEhGlobals() { return reinterpret_cast<EhGlobals*>(abi::__cxa_get_globals()); }
-
 }  // namespace
 
 struct Thread::Fiber {
@@ -140,27 +70,11 @@ struct Thread::Fiber {
   bool cancel = false;
   bool orphan = false;  // its Thread object is gone; free it when it ends
   uint64_t round = 0;   // the scheduler round it is due in
-#if defined(FW_FAST_SWITCH)
-  void* sp = nullptr;        // the fiber's saved stack pointer
-  void* callerSp = nullptr;  // the main stack's, while the fiber runs
-#else
-  ucontext_t context{};
-  ucontext_t* caller = nullptr;
-#endif
-  void* mapping = nullptr;
-  size_t mappingSize = 0;
-  char* stackBottom = nullptr;
-  size_t stackSize = 0;
-  EhGlobals eh{nullptr, 0};  // the other side's while this one runs
+  detail::FiberStack stack;
   const std::function<void()>* mainCall = nullptr;
   std::exception_ptr mainCallError;
   std::exception_ptr error;
   SliceClock slice;
-#if defined(FW_ASAN_FIBERS)
-  void* fakeStack = nullptr;
-  const void* callerBottom = nullptr;
-  size_t callerSize = 0;
-#endif
 };
 
 struct ThreadScheduler {
@@ -187,13 +101,7 @@ struct ThreadScheduler {
 
   static void Destroy(Fiber* f) {
     fibers.erase(std::remove(fibers.begin(), fibers.end(), f), fibers.end());
-    if (f->mapping) munmap(f->mapping, f->mappingSize);
     delete f;
-  }
-
-  static void SwapEh(Fiber* f) {
-    EhGlobals* g = CurrentEhGlobals();
-    std::swap(*g, f->eh);
   }
 
   static void StartSlice(Fiber* f) {
@@ -205,53 +113,22 @@ struct ThreadScheduler {
 
   // Main stack -> fiber; returns when the fiber switches back.
   static void SwitchIn(Fiber* f) {
-#if !defined(FW_FAST_SWITCH)
-    ucontext_t here;
-    f->caller = &here;
-#endif
     f->state = State::Running;
     mainSlice.countdown = detail::yieldCountdown;
     current = f;
     StartSlice(f);
     CountDownFrom(f->slice.countdown);
-    SwapEh(f);
-#if defined(FW_ASAN_FIBERS)
-    void* fake = nullptr;
-    __sanitizer_start_switch_fiber(&fake, f->stackBottom, f->stackSize);
-#endif
-#if defined(FW_FAST_SWITCH)
-    fw_switch_stack(&f->callerSp, f->sp);
-#else
-    swapcontext(&here, &f->context);
-#endif
-#if defined(FW_ASAN_FIBERS)
-    __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
-#endif
-    SwapEh(f);
+    f->stack.SwitchIn();
     current = nullptr;
     CountDownFrom(mainSlice.countdown);
   }
 
   // Fiber -> main stack; returns when the scheduler resumes the fiber.
-  static void SwitchOut(Fiber* f) {
-#if defined(FW_ASAN_FIBERS)
-    __sanitizer_start_switch_fiber(&f->fakeStack, f->callerBottom, f->callerSize);
-#endif
-#if defined(FW_FAST_SWITCH)
-    fw_switch_stack(&f->sp, f->callerSp);
-#else
-    swapcontext(&f->context, f->caller);
-#endif
-#if defined(FW_ASAN_FIBERS)
-    __sanitizer_finish_switch_fiber(f->fakeStack, &f->callerBottom, &f->callerSize);
-#endif
-  }
+  static void SwitchOut(Fiber* f) { f->stack.SwitchOut(); }
 
   static void Entry() {
     Fiber* f = current;
-#if defined(FW_ASAN_FIBERS)
-    __sanitizer_finish_switch_fiber(nullptr, &f->callerBottom, &f->callerSize);
-#endif
+    f->stack.Entered();
     try {
       if (!f->cancel && f->self) f->self->Event_Run();
     } catch (const CancelUnwind&) {
@@ -259,62 +136,12 @@ struct ThreadScheduler {
       f->error = std::current_exception();
     }
     f->state = State::Idle;
-#if defined(FW_ASAN_FIBERS)
-    __sanitizer_start_switch_fiber(nullptr, f->callerBottom, f->callerSize);
-#endif
-#if defined(FW_FAST_SWITCH)
-    fw_switch_stack(&f->sp, f->callerSp);
-#else
-    setcontext(f->caller);
-#endif
-    std::abort();  // never resumed: a new start builds a fresh stack frame
-  }
-
-  static bool PrepareStart(Fiber* f) {
-    if (!f->mapping) {
-      const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-      const size_t size = kStackSize + page;
-      void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-      if (p == MAP_FAILED) return false;
-      mprotect(p, page, PROT_NONE);  // guard page below the stack
-      f->mapping = p;
-      f->mappingSize = size;
-      f->stackBottom = static_cast<char*>(p) + page;
-      f->stackSize = kStackSize;
-    }
-#if defined(FW_ASAN_FIBERS)
-    // Frames of an earlier run never returned; forget their redzones.
-    __asan_unpoison_memory_region(f->stackBottom, f->stackSize);
-#endif
-#if defined(FW_FAST_SWITCH)
-    // The frame fw_switch_stack pops: MXCSR and x87 control word, r15..r12,
-    // rbx, rbp, then Entry as the return address above a null one, so Entry
-    // starts with the stack aligned as after a call.
-    auto top = reinterpret_cast<uintptr_t>(f->stackBottom + f->stackSize) & ~uintptr_t{15};
-    auto* frame = reinterpret_cast<uint64_t*>(top) - 10;
-    std::memset(frame, 0, 10 * sizeof(uint64_t));
-    uint32_t mxcsr;
-    uint16_t fpucw;
-    asm volatile("stmxcsr %0" : "=m"(mxcsr));
-    asm volatile("fnstcw %0" : "=m"(fpucw));
-    std::memcpy(reinterpret_cast<char*>(frame) + 8, &mxcsr, 4);
-    std::memcpy(reinterpret_cast<char*>(frame) + 12, &fpucw, 2);
-    frame[8] = reinterpret_cast<uint64_t>(&ThreadScheduler::Entry);
-    f->sp = frame;
-#else
-    getcontext(&f->context);
-    f->context.uc_stack.ss_sp = f->stackBottom;
-    f->context.uc_stack.ss_size = f->stackSize;
-    f->context.uc_link = nullptr;
-    makecontext(&f->context, &ThreadScheduler::Entry, 0);
-#endif
-    f->eh = EhGlobals{nullptr, 0};
-    return true;
+    f->stack.Leave();
   }
 
   // Resumes f until it yields, ends, or asks for its main-stack call again.
   static void Resume(Fiber* f) {
-    if (f->state == State::Pending && !PrepareStart(f)) {
+    if (f->state == State::Pending && !f->stack.Prepare(&ThreadScheduler::Entry)) {
       f->state = State::Idle;
       detail::ReportEscapedError("no memory for a thread's stack");
       return;
@@ -432,21 +259,14 @@ struct ThreadScheduler {
     }
     if (f->state == State::Ready) Resume(f);
   }
-
-  static void Forget(Thread* t) { t->owner_ = nullptr; }
 };
 
 // --- Thread
 
-Thread::Thread(Window* owner) : owner_(owner) {
-  if (owner_) owner_->threads_.push_back(this);
-}
+Thread::Thread(Window* owner) : WindowPart(owner, Kind::Thread) {}
 
 Thread::~Thread() {
-  if (owner_) {
-    auto& list = owner_->threads_;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  }
+  LeaveWindow();
   if (!fiber_) return;
   Kill();
   using State = Fiber::State;
@@ -531,7 +351,6 @@ void SetDeterministicThreads(std::optional<bool> on) {
   if (ThreadScheduler::AnyDue()) ThreadScheduler::Post();
 }
 bool DeterministicThreads() { return ThreadScheduler::Deterministic(); }
-void ForgetThreadOwner(Thread* thread) { ThreadScheduler::Forget(thread); }
 
 }  // namespace detail
 

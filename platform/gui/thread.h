@@ -12,16 +12,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/gui/window_part.h"
+
 namespace fw {
 
-class Window;
-
-class Thread {
+class Thread : public WindowPart {
  public:
   explicit Thread(Window* owner = nullptr);
   virtual ~Thread();
-  Thread(const Thread&) = delete;
-  Thread& operator=(const Thread&) = delete;
 
   void Run();
   bool IsRunning() const;  // started and not yet returned
@@ -35,7 +33,7 @@ class Thread {
 
  private:
   friend struct ThreadScheduler;
-  Window* owner_;
+  void EndWithWindow() override { Kill(); }
   struct Fiber;
   Fiber* fiber_ = nullptr;
 };

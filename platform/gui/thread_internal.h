@@ -3,10 +3,6 @@
 // harness) drives the scheduler through these.
 #include <optional>
 
-namespace fw {
-class Thread;
-}
-
 namespace fw::detail {
 
 // Runs the pending starts and the ready threads one step each (one round, on
@@ -25,9 +21,5 @@ bool ThreadsPending();
 // of the production slicing sets it explicitly, nullopt restores the default.
 void SetDeterministicThreads(std::optional<bool> on);
 bool DeterministicThreads();
-
-// A window being destroyed forgets its threads (they keep running ownerless);
-// Window::Close has already killed them.
-void ForgetThreadOwner(Thread* thread);
 
 }  // namespace fw::detail

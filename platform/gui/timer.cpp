@@ -75,8 +75,8 @@ void AdvanceVirtualTime(int ms, const std::function<void()>& afterEach) {
 
 }  // namespace detail
 
-Timer::Timer(Window& owner, int mode, int period) : owner_(owner), mode_(mode), period_(period), impl_(new Impl) {
-  owner_.timers_.push_back(this);
+Timer::Timer(Window& owner, int mode, int period)
+    : WindowPart(&owner, Kind::Timer), mode_(mode), period_(period), impl_(new Impl) {
   impl_->self = this;
   impl_->virtualBackend = Clock().on;
   if (!impl_->virtualBackend) {
@@ -88,8 +88,7 @@ Timer::Timer(Window& owner, int mode, int period) : owner_(owner), mode_(mode), 
 }
 
 Timer::~Timer() {
-  auto& list = owner_.timers_;
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  LeaveWindow();
   auto& v = Clock().timers;
   v.erase(std::remove(v.begin(), v.end(), impl_), v.end());
   delete impl_->qt;
@@ -134,7 +133,7 @@ void Timer::Restart() {
 void Timer::Fire() {
   // Never re-entered: a turn that comes while the Action still runs (in a
   // nested event loop) is dropped.
-  if (!Active() || running_ || !owner_.IsOpen()) return;
+  if (!Active() || running_ || !PartOwner() || !PartOwner()->IsOpen()) return;
   running_ = true;
   detail::Raise(Action);
   running_ = false;

@@ -10,12 +10,10 @@
 
 namespace fw {
 
-class Timer {
+class Timer : public WindowPart {
  public:
   explicit Timer(Window& owner, int mode = 2, int period = 1000);
   ~Timer();
-  Timer(const Timer&) = delete;
-  Timer& operator=(const Timer&) = delete;
 
   int Mode() const { return mode_; }
   void SetMode(int mode);
@@ -32,8 +30,11 @@ class Timer {
   void Stop();  // the window closed
 
  private:
+  void EndWithWindow() override { Stop(); }
+  void OutliveWindow(bool wasOpen) override {
+    if (wasOpen) Stop();
+  }
   void Restart();
-  Window& owner_;
   int mode_, period_;
   bool enabled_ = true, alive_ = true, running_ = false;
   struct Impl;

@@ -8,15 +8,11 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <algorithm>
+#include <utility>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/internal/core.h"
 #include "platform/gui/internal/widgets.h"
-#include "platform/gui/timer.h"
-
-#include "platform/gui/serial.h"
-#include "platform/gui/thread.h"
-#include "platform/gui/thread_internal.h"
 
 namespace fw {
 
@@ -27,34 +23,22 @@ struct Window::ModalLoop {
 namespace detail {
 
 namespace {
-struct MenuItem {
-  const char* menu;
-  const char* name;
-  const char* text;
-};
-// One shared layout of menus for every window; each command goes through the
-// application's dispatch so the front window is asked first.
-const MenuItem kMenuItems[] = {
-    {"Ablage", "FileOpen", "Öffnen..."},
-    {"Ablage", "OptionContol", "Einstellungen..."},
-    {"Ablage", "FileQuit", "Beenden"},
-    {"Hilfe", "HelpManual", "Handbuch"},
-    {"Hilfe", "HelpInfo", "Info"},
-};
-
+// The application's menu bar, the same for every window; each command goes
+// through the application's dispatch so the front window is asked first.
 void BuildMenuBar(QMainWindow* w) {
   QMenuBar* bar = w->menuBar();
+  if (!Application::Exists()) return;
   QMenu* current = nullptr;
   QString currentTitle;
-  for (const auto& item : kMenuItems) {
-    QString title = QString::fromUtf8(item.menu);
+  for (const MenuItem& item : Application::Instance().MenuBar()) {
+    QString title = QString::fromStdString(item.menu);
     if (!current || title != currentTitle) {
       current = bar->addMenu(title);
       currentTitle = title;
     }
-    if (std::string(item.name) == "FileQuit") current->addSeparator();
-    QAction* a = current->addAction(QString::fromUtf8(item.text));
-    std::string name = item.name;
+    if (item.separatorBefore) current->addSeparator();
+    QAction* a = current->addAction(QString::fromStdString(item.text));
+    std::string name = item.command;
     QObject::connect(a, &QAction::triggered, w, [name] { Application::Instance().DoMenuCommand(name); });
   }
 }
@@ -129,6 +113,19 @@ void PaintPendingCanvases(Window& w) {
 
 }  // namespace detail
 
+WindowPart::WindowPart(Window* owner, Kind kind) : owner_(owner), kind_(kind) {
+  if (owner_) owner_->parts_.push_back(this);
+}
+
+WindowPart::~WindowPart() { LeaveWindow(); }
+
+void WindowPart::LeaveWindow() {
+  if (!owner_) return;
+  auto& list = owner_->parts_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  owner_ = nullptr;
+}
+
 Window::Window() {
   detail::EnsureQtApp();
   widget_ = new detail::WindowWidget(this);
@@ -137,17 +134,21 @@ Window::Window() {
 
 Window::~Window() {
   detail::ForgetRetired(this);
+  const bool wasOpen = open_;
   if (open_) {
     // Destroyed while open (an object the program owns itself): leave the
     // lists without raising events on a half-destroyed object.
     open_ = false;
-    for (Timer* t : timers_) t->Stop();
     detail::UnregisterOpenWindow(this);
   }
   auto& modals = detail::ModalWindows();
   modals.erase(std::remove(modals.begin(), modals.end(), this), modals.end());
   if (modalLoop_) modalLoop_->loop.quit();
-  for (Thread* t : std::vector<Thread*>(threads_)) detail::ForgetThreadOwner(t);
+  // Parts that live on (a thread may) have no window from now on.
+  for (WindowPart* part : std::exchange(parts_, {})) {
+    part->owner_ = nullptr;
+    part->OutliveWindow(wasOpen);
+  }
   controls_.clear();
   static_cast<detail::WindowWidget*>(widget_)->owner = nullptr;
   delete widget_;
@@ -213,9 +214,7 @@ void Window::Close() {
     detail::DispatchScope scope;  // the object must outlive its own close events
     detail::Invoke([this] { Event_Close(); });
     for (const auto& c : controls_) detail::Raise(c->Close);
-    for (Timer* t : std::vector<Timer*>(timers_)) t->Stop();
-    for (Thread* t : std::vector<Thread*>(threads_)) t->Kill();
-    for (SerialControl* s : std::vector<SerialControl*>(serials_)) s->Close();
+    for (auto kind : {WindowPart::Kind::Timer, WindowPart::Kind::Thread, WindowPart::Kind::Serial}) EndParts(kind);
     detail::UnregisterOpenWindow(this);
     widget_->hide();
     if (modalLoop_) modalLoop_->loop.quit();
@@ -288,6 +287,14 @@ Control* Window::FindControl(const std::string& name) const {
   for (const auto& c : controls_)
     if (c->Name() == name) return c.get();
   return nullptr;
+}
+
+void Window::EndParts(WindowPart::Kind kind) {
+  // The parts of that kind there are now; ending one may change the list.
+  std::vector<WindowPart*> ending;
+  for (WindowPart* part : parts_)
+    if (part->kind_ == kind) ending.push_back(part);
+  for (WindowPart* part : ending) part->EndWithWindow();
 }
 
 void Window::AdoptControl(std::unique_ptr<Control> control) { controls_.push_back(std::move(control)); }

@@ -8,15 +8,13 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/graphics.h"
+#include "platform/gui/window_part.h"
 
 class QWidget;
 
 namespace fw {
 
 class Control;
-class Timer;
-class Thread;
-class SerialControl;
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -94,11 +92,9 @@ class Window {
   virtual void Event_Close() {}
 
  private:
-  friend class Control;
-  friend class Timer;
-  friend class Thread;
-  friend class SerialControl;
+  friend class WindowPart;
   void AdoptControl(std::unique_ptr<Control> control);
+  void EndParts(WindowPart::Kind kind);
 
   std::function<void()> onClosed_;
   QWidget* widget_ = nullptr;
@@ -107,9 +103,7 @@ class Window {
   bool open_ = false, modal_ = false, built_ = false;
   std::map<std::string, MenuHandler> menuHandlers_;
   std::vector<std::unique_ptr<Control>> controls_;
-  std::vector<Timer*> timers_;
-  std::vector<Thread*> threads_;
-  std::vector<SerialControl*> serials_;
+  std::vector<WindowPart*> parts_;  // in creation order
   struct ModalLoop;
   ModalLoop* modalLoop_ = nullptr;
 };

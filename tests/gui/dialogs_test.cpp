@@ -67,6 +67,13 @@ TEST(QtText, InvalidBytesShowAsLatin1) {
 class Plain : public fw::Window {};
 
 TEST_F(DialogsTest, TheMenuBarRoutesItsItemsThroughTheDispatch) {
+  fw::Application::Instance().SetMenuBar({
+      {.menu = "Ablage", .command = "FileOpen", .text = "Öffnen..."},
+      {.menu = "Ablage", .command = "OptionContol", .text = "Einstellungen..."},
+      {.menu = "Ablage", .command = "FileQuit", .text = "Beenden", .separatorBefore = true, .quits = true},
+      {.menu = "Hilfe", .command = "HelpManual", .text = "Handbuch"},
+      {.menu = "Hilfe", .command = "HelpInfo", .text = "Info"},
+  });
   std::vector<std::string> chosen;
   for (const char* name : {"FileOpen", "HelpInfo", "OptionContol", "HelpManual"})
     fw::Application::Instance().AddMenuHandler(name, [&chosen, name] {

@@ -104,6 +104,7 @@ TEST_F(MenuTest, DispatchAsksTheFrontWindowFirstAndTrueStops) {
 
 TEST_F(MenuTest, FileQuitQuitsOnlyWhenNobodyTakesIt) {
   auto& app = fw::Application::Instance();
+  app.SetMenuBar({{.menu = "Ablage", .command = "FileQuit", .text = "Beenden", .quits = true}});
   app.AddMenuHandler("FileQuit", [] { return false; });
   auto& w = fw::ImplicitInstance<MenuWindow>();
   Menu("FileQuit");  // the window swallows it

@@ -1,5 +1,10 @@
 // The start-up sequence short of the event loop, the application's menu
 // handlers and the two file types.
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "shell/App.h"
 #include "shell/ContPan.h"
 #include "shell/FileTypes.h"
@@ -48,6 +53,20 @@ TEST_F(AppTest, StartWithoutFilesOpensOnlyTheMainWindow) {
   EXPECT_EQ(text->macType, "");
   EXPECT_EQ(text->macCreator, "");
   EXPECT_EQ(fw::FindFileType("myfiletype"), nullptr);
+}
+
+// The application hands the windows their menu bar: two menus, the quit item
+// set apart from the others.
+TEST_F(AppTest, EveryWindowShowsTheApplicationsMenuBar) {
+  StartUp();
+  std::vector<std::string> shown;
+  for (QAction* menu : static_cast<QMainWindow*>(Hauptfenster::Get().Widget())->menuBar()->actions()) {
+    shown.push_back(menu->text().toStdString() + ":");
+    for (QAction* item : menu->menu()->actions())
+      shown.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Ablage:", "Öffnen...", "Einstellungen...", "-", "Beenden", "Hilfe:",
+                                             "Handbuch", "Info"}));
 }
 
 TEST_F(AppTest, OptionContolOpensTheControlPanelModally) {

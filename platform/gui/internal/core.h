@@ -40,6 +40,9 @@ void QuietOffscreenMessages();
 
 QString ToQt(const std::string& utf8);  // invalid UTF-8 bytes shown as Latin-1
 std::string FromQt(const QString& s);
+// A text as a control shows it: a line end (CR, LF or CR LF) becomes a new
+// line where the control has several lines, a space elsewhere.
+std::string NormalizeForDisplay(const std::string& s, bool multiline);
 
 // The open windows, front to back.
 std::vector<Window*>& OpenWindows();
