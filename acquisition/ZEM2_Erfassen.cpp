@@ -4,6 +4,7 @@
 
 #include "acquisition/Messfile.h"
 #include "acquisition/ValueLine.h"
+#include "shell/globals/MeterSerial.h"
 #include "shell/globals/Module1.h"
 #include "shell/globals/WindowCalls.h"
 
@@ -21,7 +22,8 @@ void Stamp(fw::String& date, fw::String& time) {
 
 }  // namespace
 
-ZEM2_Erfassen::ZEM2_Erfassen() {
+// File Open goes on to the application.
+ZEM2_Erfassen::ZEM2_Erfassen() : MeasurementWindow(false) {
   SetPageSource(chartPages);
   Messtream_start_pos = 100;
 }
@@ -37,37 +39,14 @@ void ZEM2_Erfassen::Layout() {
   SetBackColor(fw::RGB(255, 255, 255));
 }
 
-void ZEM2_Erfassen::CreateControls() { _CreateControls0(); }
-
 void ZEM2_Erfassen::_CreateControls0() {
   using fw::Rect;
-  const fw::Color grey = fw::RGB(0xDA, 0xDA, 0xDA);
-  auto display = [&](const char* name, Rect r, fw::Control* container) {
-    auto* f = Add<fw::EditField>(name, r);
-    f->SetBackColor(grey);
-    f->SetEnabled(false);
-    if (container) f->SetContainer(container);
-    return f;
-  };
-  auto label = [&](const char* name, Rect r, const char* text, fw::Control* container) {
-    auto* l = Add<fw::StaticText>(name, r, text);
-    if (container) l->SetContainer(container);
-    return l;
-  };
 
   GraphCanvas = Add<fw::Canvas>("GraphCanvas", Rect{14, 12, 541, 323});
   GraphCanvas->Paint = [this](fw::Graphics& g) { GraphCanvas_Paint(g); };
 
-  SerialInterface = std::make_unique<fw::SerialControl>(*this);
-  SerialInterface->SetBaud(6);
-  SerialInterface->SetBits(3);
-  SerialInterface->SetParity(0);
-  SerialInterface->SetStop(0);
-  SerialInterface->SetXON(false);
-  SerialInterface->SetCTS(false);
-  SerialInterface->SetDTR(false);
-  SerialInterface->DataAvailable = [this] { SerialInterface_DataAvailable(); };
-  SerialInterface->Lost = [this] { SerialInterface_Lost(); };
+  SerialInterface = Module1::NewMeterSerial(
+      *this, [this] { SerialInterface_DataAvailable(); }, [this] { SerialInterface_Lost(); });
 
   EditField1 = Add<fw::EditField>("EditField1", Rect{14, 422, 541, 22});
   EditField1->SetMultiline(true);
@@ -83,15 +62,15 @@ void ZEM2_Erfassen::_CreateControls0() {
   PushButton1->SetEnabled(false);
   PushButton1->Action = [this] { PushButton1_Action(); };
 
-  StaticText1 = label("StaticText1", Rect{592, 210, 66, 14}, "Aktuell:", ControlBox);
-  Erf_StAnzahl = label("Erf_StAnzahl", Rect{592, 262, 92, 14}, "Anzahl:", ControlBox);
-  StMesswert = display("StMesswert", Rect{592, 230, 100, 20}, ControlBox);
-  StAnzMesswerte = display("StAnzMesswerte", Rect{592, 280, 100, 20}, ControlBox);
-  StAnzMesswerte1 = display("StAnzMesswerte1", Rect{592, 330, 100, 20}, ControlBox);
-  StaticText11 = label("StaticText11", Rect{592, 312, 92, 14}, "Zeit:", ControlBox);
+  StaticText1 = AddLabel("StaticText1", Rect{592, 210, 66, 14}, "Aktuell:", ControlBox);
+  Erf_StAnzahl = AddLabel("Erf_StAnzahl", Rect{592, 262, 92, 14}, "Anzahl:", ControlBox);
+  StMesswert = AddDisplay("StMesswert", Rect{592, 230, 100, 20}, ControlBox);
+  StAnzMesswerte = AddDisplay("StAnzMesswerte", Rect{592, 280, 100, 20}, ControlBox);
+  StAnzMesswerte1 = AddDisplay("StAnzMesswerte1", Rect{592, 330, 100, 20}, ControlBox);
+  StaticText11 = AddLabel("StaticText11", Rect{592, 312, 92, 14}, "Zeit:", ControlBox);
   StaticText11->SetMultiline(true);
 
-  StEinheit = label("StEinheit", Rect{713, 154, 43, 16}, "", nullptr);
+  StEinheit = AddLabel("StEinheit", Rect{713, 154, 43, 16}, "", nullptr);
   StEinheit->SetBold(true);
   StEinheit->SetVisible(false);
   StEinheit->SetEnabled(false);
@@ -111,11 +90,11 @@ void ZEM2_Erfassen::_CreateControls0() {
   Horiz->SetContainer(GroupBox1);
   Horiz->ValueChanged = [this] { chartPages.Horiz_ValueChanged(*this); };
 
-  Erf_StBereich = label("Erf_StBereich", Rect{31, 367, 83, 12}, "Wertebereich:", GroupBox1);
+  Erf_StBereich = AddLabel("Erf_StBereich", Rect{31, 367, 83, 12}, "Wertebereich:", GroupBox1);
   Erf_StBereich->SetTextSize(12);
   Erf_StBereich->SetHelpTag("Anzahl der Werte:");
   Erf_StWertebereich =
-      label("Erf_StWertebereich", Rect{253, 367, 165, 12}, "Start Pos. d. Wertebereichs:", GroupBox1);
+      AddLabel("Erf_StWertebereich", Rect{253, 367, 165, 12}, "Start Pos. d. Wertebereichs:", GroupBox1);
   Erf_StWertebereich->SetTextSize(12);
   Erf_StWertebereich->SetHelpTag("Anzahl der Werte:");
 
@@ -130,10 +109,10 @@ void ZEM2_Erfassen::_CreateControls0() {
   PosInMess->ValueChanged = [this] { PosInMess_ValueChanged(); };
   PosInMess->KeyDown = [this](const std::string& key) { return PosInMess_KeyDown(key); };
 
-  StPosition = display("StPosition", Rect{415, 362, 58, 20}, GroupBox1);
-  StWertebereich1 = display("StWertebereich1", Rect{126, 362, 50, 20}, GroupBox1);
+  StPosition = AddDisplay("StPosition", Rect{415, 362, 58, 20}, GroupBox1);
+  StWertebereich1 = AddDisplay("StWertebereich1", Rect{126, 362, 50, 20}, GroupBox1);
   StWertebereich1->KeyDown = [this](const std::string& key) { return StWertebereich1_KeyDown(key); };
-  StComStatus = display("StComStatus", Rect{572, 422, 152, 22}, nullptr);
+  StComStatus = AddDisplay("StComStatus", Rect{572, 422, 152, 22}, nullptr);
 
   GroupBox3 = Add<fw::GroupBox>("GroupBox3", Rect{572, 12, 152, 164}, "Auswahl:");
   SerielStop = Add<fw::PushButton>("SerielStop", Rect{595, 106, 97, 25}, "Stoppen");
@@ -152,8 +131,8 @@ void ZEM2_Erfassen::_CreateControls0() {
   pop_serialport->SetContainer(GroupBox3);
   pop_serialport->Change = [this] { pop_serialport_Change(); };
 
-  stMessreiheNr = label("stMessreiheNr", Rect{592, 367, 82, 14}, "Messreihe-Nr.:", ControlBox);
-  txtMessreiheNr = display("txtMessreiheNr", Rect{670, 364, 22, 20}, ControlBox);
+  stMessreiheNr = AddLabel("stMessreiheNr", Rect{592, 367, 82, 14}, "Messreihe-Nr.:", ControlBox);
+  txtMessreiheNr = AddDisplay("txtMessreiheNr", Rect{670, 364, 22, 20}, ControlBox);
 
   // The chart works with these.
   chart.GraphCanvas = GraphCanvas;
@@ -169,9 +148,7 @@ void ZEM2_Erfassen::_CreateControls0() {
 }
 
 void ZEM2_Erfassen::AddMenuHandlers() {
-  AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
-  AddMenuHandler("FileQuit", [this] { return _FileQuit_Action(); });
-  AddMenuHandler("OptionContol", [this] { return _OptionContol_Action(); });
+  MeasurementWindow::AddMenuHandlers();
   AddMenuHandler("HelpManual", [this] { return _HelpManual_Action(); });
   AddMenuHandler("HelpInfo", [this] { return _HelpInfo_Action(); });
 }
@@ -219,16 +196,11 @@ void ZEM2_Erfassen::Event_Open() {
   SerielStop->SetEnabled(false);
   PuPrgEnde->SetEnabled(true);
 
-  Y_pos_max = GraphCanvas->Height();
-  X_pos_max = GraphCanvas->Width();
+  FitChartToCanvas();
   Messbuffer.Redim(0);
   Messbuff_max = Horiz->Maximum();
   Messbuff_min = Horiz->Minimum() + 10;
-  X_Achse_AnzSquares =
-      fw::CInt(static_cast<double>(X_pos_max) / static_cast<double>(Module1::widthSquares_def));
   StEinheit->SetText("µT");
-  MulEinheit = 1;
-  Module1::GraffBuffer = fw::NewPicture(X_pos_max, Y_pos_max, 32);
   SerielStart->SetFocus();
   start_mod = false;
 }
@@ -237,11 +209,9 @@ void ZEM2_Erfassen::Event_Close() {
   // A run must never be left with an unfinished file: closing the window (close
   // box, or the chart closing it) finishes the run first.
   if (MessMod) SerielStop_Action();
-  if (Messtream && Messtream->IsOpen()) Messtream->Close();
+  MeasurementWindow::Event_Close();
   Messfile_OK = false;
 }
-
-void ZEM2_Erfassen::CloseChartWindow() { Close(); }
 
 void ZEM2_Erfassen::pop_serialport_Change() { Module1::SerialPortId = pop_serialport->ListIndex(); }
 
@@ -267,27 +237,7 @@ void ZEM2_Erfassen::pm_ger_Change() {
   }
 }
 
-void ZEM2_Erfassen::PuPrgEnde_Action() {
-  Module1::PutInLog("ZEM-2 Erfassung ist beendet.");
-  Get().Close();
-}
-
-bool ZEM2_Erfassen::_FileOpen_Action() {
-  (void)fw::GetOpenFolderItem("myfiletype");  // the choice is not used
-  return false;
-}
-
-bool ZEM2_Erfassen::_FileQuit_Action() { return true; }
-
-bool ZEM2_Erfassen::_OptionContol_Action() {
-  WindowCalls::Get().ShowControlPanelModal();
-  // The command has been dealt with; passing it on would open the panel again.
-  return true;
-}
-
-bool ZEM2_Erfassen::_HelpManual_Action() { return false; }
-
-bool ZEM2_Erfassen::_HelpInfo_Action() { return false; }
+void ZEM2_Erfassen::PuPrgEnde_Action() { Leave("ZEM-2 Erfassung ist beendet."); }
 
 void ZEM2_Erfassen::SerielStart_Action() {
   if (FileMod || MessMod) return;
@@ -389,12 +339,7 @@ void ZEM2_Erfassen::SerielStart_Action() {
 void ZEM2_Erfassen::SerielStop_Action() {
   if (FileMod || !MessMod) return;
   MessMod = false;
-
-  fw::Graphics& g = GraphCanvas->GetGraphics();
-  g.SetForeColor(fw::RGB(255, 255, 255));
-  g.FillRect(0, 0, GraphCanvas->Width(), GraphCanvas->Height());
-  g.SetForeColor(fw::RGB(0, 0, 0));
-  g.DrawRect(0, 0, GraphCanvas->Width(), GraphCanvas->Height());
+  BlankCanvas();
 
   SerielStart->SetEnabled(true);
   SerielStop->SetEnabled(false);

@@ -9,17 +9,15 @@
 #include "acquisition/Messfile.h"
 #include "acquisition/ReceiveBuffer.h"
 #include "acquisition/RunPageSource.h"
-#include "chart/MessChart.h"
+#include "chart/MeasurementWindow.h"
 #include "platform/fw.h"
 
-class ZEM2_Erfassen : public fw::Window, public MessChart {
+class ZEM2_Erfassen : public MeasurementWindow {
  public:
   ZEM2_Erfassen();
   ~ZEM2_Erfassen() override;
 
   static ZEM2_Erfassen& Get() { return fw::ImplicitInstance<ZEM2_Erfassen>(); }
-  // The window's controls (MessChart::Controls names the chart's set).
-  using fw::Window::Controls;
 
   // The run stops by itself and finishes its file at this many values, the
   // last count at which every offset stays exact as a float32 (tests lower it).
@@ -76,25 +74,22 @@ class ZEM2_Erfassen : public fw::Window, public MessChart {
   void pm_ger_Change();
   void pop_serialport_Change();
   void Event_EnableMenuItems() {}
-  bool _FileOpen_Action();
-  bool _FileQuit_Action();
-  bool _OptionContol_Action();
-  bool _HelpManual_Action();
-  bool _HelpInfo_Action();
+  bool _HelpManual_Action() { return false; }
+  bool _HelpInfo_Action() { return false; }
 
   // The text that waits for its line end (tests look at it).
   const acquisition::ReceiveBuffer& ReceivedText() const { return received_; }
 
  protected:
   void Layout() override;
-  void CreateControls() override;
+  void _CreateControls0() override;
+  // The window's commands and the help items.
   void AddMenuHandlers() override;
   void Event_Open() override;
+  // A run still recording is finished first.
   void Event_Close() override;
-  void CloseChartWindow() override;
 
  private:
-  void _CreateControls0();
   void SerialInterface_Lost();
   // Ends a run whose file can no longer be written.
   void AbortOnWriteError();

@@ -127,9 +127,9 @@ PageStats ComputePageStats(const float* v, int32_t n, int32_t p0) {
   return st;
 }
 
-std::string MinMaxText(const PageStats& st, int32_t mulEinheit) {
-  return fw::Str(static_cast<double>(st.min) * mulEinheit) + "(" + fw::Str(st.minPos) + ")" + "/" +
-         fw::Str(static_cast<double>(st.max) * mulEinheit) + "(" + fw::Str(st.maxPos) + ")";
+std::string MinMaxText(const PageStats& st, int32_t unitFactor) {
+  return fw::Str(static_cast<double>(st.min) * unitFactor) + "(" + fw::Str(st.minPos) + ")" + "/" +
+         fw::Str(static_cast<double>(st.max) * unitFactor) + "(" + fw::Str(st.maxPos) + ")";
 }
 
 std::string GradientText(const PageStats& st) { return fw::Str(st.step) + "(" + fw::Str(st.stepPos) + ")"; }

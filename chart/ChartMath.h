@@ -106,7 +106,7 @@ struct PageStats {
 // one series, the first of them at value index p0. A 0 among them is a real
 // value like any other: padding past a series' end never reaches here.
 PageStats ComputePageStats(const float* v, int32_t n, int32_t p0);
-std::string MinMaxText(const PageStats& st, int32_t mulEinheit);
+std::string MinMaxText(const PageStats& st, int32_t unitFactor);
 std::string GradientText(const PageStats& st);
 
 // --- traces

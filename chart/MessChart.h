@@ -2,8 +2,8 @@
 // The measurement chart that both measurement windows host. Its state is a
 // set of fields of the hosting window (the same names in both windows), its
 // operations are methods of the window: a window derives from fw::Window and
-// from MessChart, gives the chart its page source and tells the chart which
-// of its controls it works with.
+// from MessChart (through MeasurementWindow), gives the chart its page source
+// and tells the chart which of its controls it works with.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // between series and "ENDE" with the stop date and time. The parser turns the
 // lines after the marker line into stamps, unit, values and series marks;
 // plain logic, testable without a window. The evaluation window writes the
-// result as a measurement file (ZEM2_Auswerten::KonvertiereDump).
+// result as a measurement file (ZEM2_Auswerten::ConvertDump).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,9 +18,9 @@ class TextInputStream;
 namespace evaluation {
 
 // A stamp the dump did not supply.
-inline constexpr std::string_view kKeinStempel = "Kein    ";
+inline constexpr std::string_view kNoStamp = "Kein    ";
 // The header reader takes eight characters of each stamp.
-inline constexpr int32_t kStempelZeichen = 8;
+inline constexpr int32_t kStampChars = 8;
 
 // Where the parser gets its lines: past the end ReadLine gives "".
 class DumpLines {
@@ -55,9 +55,9 @@ class ListLines : public DumpLines {
 
 struct DumpContent {
   // Whole dump lines, "Kein    " where the dump gave none.
-  std::string StartDatum{kKeinStempel}, StartMessung{kKeinStempel};
-  std::string StopDatum{kKeinStempel}, StopMessung{kKeinStempel};
-  std::string Einheit;  // "nT" or "µT"
+  std::string StartDate{kNoStamp}, StartTime{kNoStamp};
+  std::string StopDate{kNoStamp}, StopTime{kNoStamp};
+  std::string Unit;  // "nT" or "µT"
   std::vector<float> Values;
   // The value index of each series position entry, in the order recorded:
   // 0 for the first value, then for every "ADD" line the index of the last

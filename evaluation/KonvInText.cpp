@@ -3,65 +3,18 @@
 #include <algorithm>
 #include <optional>
 
+#include "evaluation/ExportTable.h"
 #include "evaluation/ZEM2_Auswerten.h"
 #include "shell/globals/Module1.h"
 
-namespace evaluation {
-
-int32_t ExportValueCount(int32_t start, int32_t stop) {
-  const int32_t n = fw::CInt((static_cast<double>(stop) - start + 4) / 4);
-  return std::max(n, 0);
-}
-
-size_t ExportLineCount(const ExportTable& table) {
-  size_t lines = 0;
-  for (const auto& series : table) lines = std::max(lines, series.size());
-  return lines;
-}
-
-void AppendExportCells(const ExportTable& table, size_t r, size_t first, size_t last, std::string& line) {
-  static const fw::FormatMask mask("-#.##");
-  for (size_t j = first; j < last; ++j) {
-    const std::vector<float>& series = table[j];
-    mask.AppendTo(r < series.size() ? series[r] : 0.0f, line);
-    line += ';';
-  }
-}
-
-void AppendExportLine(const ExportTable& table, size_t r, std::string& line, const std::function<void()>& afterCell) {
-  for (size_t j = 0; j < table.size(); ++j) {
-    AppendExportCells(table, r, j, j + 1, line);
-    if (afterCell) afterCell();
-  }
-}
-
-std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell) {
-  std::string line;
-  AppendExportLine(table, r, line, afterCell);
-  return line;
-}
-
-std::string ExportText(const ExportTable& table) {
-  std::string text;
-  const size_t lines = ExportLineCount(table);
-  for (size_t r = 0; r < lines; ++r) {
-    AppendExportLine(table, r, text);
-    text += "\r\n";
-  }
-  return text;
-}
-
-}  // namespace evaluation
-
 namespace {
 
-constexpr const char* kLaeuft = "Text Konvertierung läuft.";
-constexpr const char* kBeendet = "Text Konvertierung beendet.";
-constexpr const char* kAbgebrochen = "Text Konvertierung abgebrochen.";
-constexpr const char* kNichtErstellt = "Die Textdatei konnte nicht erstellt werden.";
-constexpr const char* kLeseFehler = "Fehler beim Lesen des Messfiles.";
-constexpr const char* kGeschlossen = "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.";
-constexpr const char* kSchreibFehler = "Fehler beim Schreiben der Textdatei.";
+constexpr const char* kFinished = "Text Konvertierung beendet.";
+constexpr const char* kCancelled = "Text Konvertierung abgebrochen.";
+constexpr const char* kNotCreated = "Die Textdatei konnte nicht erstellt werden.";
+constexpr const char* kReadError = "Fehler beim Lesen des Messfiles.";
+constexpr const char* kFileClosed = "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.";
+constexpr const char* kWriteError = "Fehler beim Schreiben der Textdatei.";
 // Values read from the file in one piece, between two yields.
 constexpr int64_t kStretch = 4096;
 
@@ -87,7 +40,7 @@ class ExportEnd {
   }
   // The file is written and closed.
   void Written() {
-    status_ = kBeendet;
+    status_ = kFinished;
     written_ = true;
   }
 
@@ -99,7 +52,7 @@ class ExportEnd {
     }
     if (file_ && !written_ && !keepFile_) file_->Delete();
     if (!ours || !window_->IsOpen()) {
-      if (!written_) Module1::PutInLog(kAbgebrochen);
+      if (!written_) Module1::PutInLog(kCancelled);
       return;
     }
     window_->EditField1->SetText(status_);
@@ -109,7 +62,7 @@ class ExportEnd {
  private:
   ZEM2_Auswerten* window_;
   std::optional<fw::FolderItem> file_;
-  const char* status_ = kAbgebrochen;
+  const char* status_ = kCancelled;
   bool keepFile_ = false;
   bool written_ = false;
 };
@@ -133,7 +86,7 @@ void KonvInText::Event_Run() {
   const std::optional<fw::FolderItem> item = fw::GetSaveFolderItem("text/plain", "Messung_.txt");
   if (!item) return;
   w->fileStream = item->CreateTextFile();
-  if (!w->fileStream) return end.Failed(kNichtErstellt);
+  if (!w->fileStream) return end.Failed(kNotCreated);
   end.Created(*item);
 
   evaluation::ExportTable table(series.size());
@@ -143,10 +96,10 @@ void KonvInText::Event_Run() {
     table[i].reserve(static_cast<size_t>(s.Count));
     for (int64_t k = 0; k < s.Count;) {
       // Closing the file closes the window's stream; a new load replaces it.
-      if (!w->FileMod || w->Messtream.get() != source || !source->IsOpen()) return end.Failed(kGeschlossen);
+      if (!w->FileMod || w->Messtream.get() != source || !source->IsOpen()) return end.Failed(kFileClosed);
       const int64_t take = std::min<int64_t>(kStretch, s.Count - k);
       // Sets the position, reads and puts the position back, without a yield.
-      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return end.Failed(kLeseFehler);
+      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return end.Failed(kReadError);
       std::vector<float>& column = table[i];
       fw::YieldingRuns(0, stretch.size(), [&](size_t a, size_t b) {
         column.insert(column.end(), stretch.begin() + static_cast<ptrdiff_t>(a), stretch.begin() + static_cast<ptrdiff_t>(b));
@@ -162,35 +115,12 @@ void KonvInText::Event_Run() {
     line.clear();
     // A yield after each cell, taken in runs of cells.
     fw::YieldingRuns(0, table.size(), [&](size_t a, size_t b) { evaluation::AppendExportCells(table, r, a, b, line); });
-    if (!w->fileStream->WriteLine(line)) return end.Failed(kSchreibFehler, true);
+    if (!w->fileStream->WriteLine(line)) return end.Failed(kWriteError, true);
     fw::Yield();
   }
   // The stream buffers: the end of the text may fail only now.
   const bool closed = w->fileStream->Close();
   w->fileStream.reset();
-  if (!closed) return end.Failed(kSchreibFehler, true);
+  if (!closed) return end.Failed(kWriteError, true);
   end.Written();
-}
-
-bool ZEM2_Auswerten::ExportLaeuft() const { return TextExport && TextExport->IsRunning(); }
-
-void ZEM2_Auswerten::PbText_Action() {
-  // One export at a time: the window has one text file.
-  if (ExportLaeuft()) return;
-
-  if (!FileMod || !Messtream) return;
-
-  // The series of the file loaded now.
-  std::vector<acquisition::MessSeries> series;
-  const int32_t n = std::min({Module1::MessreihenAnz, Module1::Messreihen_Start.Count(),
-                              Module1::Messreihen_Stop.Count()});
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t start = Module1::Messreihen_Start(i), stop = Module1::Messreihen_Stop(i);
-    series.push_back({start, stop, evaluation::ExportValueCount(start, stop)});
-  }
-  TextExport = std::make_shared<KonvInText>(*this, Messtream.get(), std::move(series));
-  EditField1->SetText(kLaeuft);
-  // Taken again when the run ends, so a press meanwhile is seen to do nothing.
-  PbText->SetEnabled(false);
-  TextExport->Run();
 }

@@ -1,41 +1,12 @@
 #pragma once
-// The text export of the evaluation window: every series of the loaded file
-// as one semicolon table, one line per value index, one column per series.
-// The table building is plain logic; the thread reads and writes.
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
+// The text export's thread of the evaluation window: reads every series of
+// the loaded file and writes them as the semicolon table of ExportTable.h.
 #include <vector>
 
 #include "acquisition/Messfile.h"
 #include "platform/fw.h"
 
 class ZEM2_Auswerten;
-
-namespace evaluation {
-
-// The export's own table: the values of each series, in series order. Series
-// may differ in length; a missing cell is 0.
-using ExportTable = std::vector<std::vector<float>>;
-
-// The number of values from first to last offset, both included; 0 for a
-// series whose last offset lies before its first.
-int32_t ExportValueCount(int32_t start, int32_t stop);
-// Lines of the text: the value count of the longest series.
-size_t ExportLineCount(const ExportTable& table);
-// Line r: each series' value r with the mask "-#.##", followed by ";".
-// afterCell runs after every cell (the thread yields there).
-std::string ExportLine(const ExportTable& table, size_t r, const std::function<void()>& afterCell = {});
-// Cells first .. last - 1 of line r appended to `line`.
-void AppendExportCells(const ExportTable& table, size_t r, size_t first, size_t last, std::string& line);
-// The same line appended to `line`, so one buffer serves every line.
-void AppendExportLine(const ExportTable& table, size_t r, std::string& line,
-                      const std::function<void()>& afterCell = {});
-// The whole file as the export writes it: every line followed by CR LF.
-std::string ExportText(const ExportTable& table);
-
-}  // namespace evaluation
 
 // One run of the export, created anew for each press of "Text" with the
 // window as its owner, so closing the window ends it. The chart refresh

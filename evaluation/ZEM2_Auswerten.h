@@ -3,25 +3,28 @@
 // dump into one first), lists its series with their statistics, shows the
 // duration, drives the chart over the loaded file and exports it as text.
 //
-// The members are defined in three files: ZEM2_Auswerten.cpp (window, load,
-// statistics display), DumpConversion.cpp (the dump conversion step of the
-// load) and KonvInText.cpp (the text export button and its thread).
+// The members are defined in two files: ZEM2_Auswerten.cpp (window, closing,
+// leaving, statistics display, the text export button) and
+// ZEM2_Auswerten_Load.cpp (the load with its dump conversion step). The plain
+// logic they use lives apart: Load.h, SeriesStatistics.h, DumpConversion.h,
+// ExportTable.h; the export's thread is KonvInText.
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "chart/MessChart.h"
+#include "chart/MeasurementWindow.h"
 #include "evaluation/SeriesPageSource.h"
 #include "platform/fw.h"
 
-class ZEM2_Auswerten : public fw::Window, public MessChart {
+class ZEM2_Auswerten : public MeasurementWindow {
  public:
   ZEM2_Auswerten();
   ~ZEM2_Auswerten() override;
 
   static ZEM2_Auswerten& Get() { return fw::ImplicitInstance<ZEM2_Auswerten>(); }
-  // The window's controls (MessChart::Controls names the chart's set).
-  using fw::Window::Controls;
+
+  // The title the window's design gives it, also while no file is loaded.
+  static constexpr const char* kDesignTitle = "ZEM-2 Messdaten Auswertung";
 
   // The chart's pages of the loaded series, with this window's own chart controls.
   SeriesPageSource chartPages;
@@ -37,9 +40,9 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
 
   // --- the text export's output file
   std::unique_ptr<fw::TextOutputStream> fileStream;
-  // The export thread while one runs (KonvInText.cpp owns its use).
+  // The export thread while one runs.
   std::shared_ptr<fw::Thread> TextExport;
-  bool ExportLaeuft() const;
+  bool ExportRunning() const;
 
   // --- controls, in creation order
   fw::Canvas* GraphCanvas = nullptr;
@@ -89,37 +92,30 @@ class ZEM2_Auswerten : public fw::Window, public MessChart {
   void PuLaden_Action();
   void PuBeenden_Action();
   void PuPrgEnde_Action();
-  void PbText_Action();  // defined in KonvInText.cpp
+  void PbText_Action();
   void POP_Messreihe_Change();
-  bool _FileOpen_Action();
-  bool _FileQuit_Action();
-  bool _OptionContol_Action();
 
   // --- steps of the load
   // Converts the device text dump `dump` whose text stream `probe` stands
   // just after its marker line into a measurement file beside it, and leaves
   // that file open read-only in Messtream. False after its own message box
-  // (the load then ends). Defined in DumpConversion.cpp.
-  bool KonvertiereDump(fw::TextInputStream& probe, const fw::FolderItem& dump);
+  // (the load then ends).
+  bool ConvertDump(fw::TextInputStream& probe, const fw::FolderItem& dump);
   // Fills the six statistics lists from Messtream.
-  void Reihenstatistik();
+  void ComputeSeriesStatistics();
   // Splits F_Kopf into the unit and the four stamps.
-  void KopfZerlegen();
+  void TakeHeaderParts();
   // Lowers Module1.Messbuff_def to a short first series and selects the page length.
-  void SeitenlaengeSetzen();
+  void SetPageLength();
   // The duration text into txtMessZeit.
-  void MesszeitAnzeigen();
+  void ShowDuration();
 
  protected:
   void Layout() override;
-  void CreateControls() override;
-  void AddMenuHandlers() override;
+  void _CreateControls0() override;
   void Event_Open() override;
-  void Event_Close() override;
-  void CloseChartWindow() override;
 
  private:
-  void _CreateControls0();
   // The button states of a window without a file.
   void ButtonsWithoutFile();
   // Ends a load that found no measurement stream; `reason` names why a

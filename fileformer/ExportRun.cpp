@@ -6,13 +6,26 @@
 #include <system_error>
 
 #include "fileformer/File_Checker.h"
+#include "fileformer/OfficeExport.h"
+#include "fileformer/Split.h"
+#include "shell/globals/Module1.h"
 
 namespace fileformer {
 
 bool ExportRunning(const File_Checker& w) { return w.ExportThread && w.ExportThread->IsRunning(); }
 bool PreviewRunning(const File_Checker& w) { return w.PreviewThread && w.PreviewThread->IsRunning(); }
 
-void StartExport(File_Checker& w, std::shared_ptr<fw::Thread> thread) {
+void PressExport(File_Checker& w, const std::function<std::shared_ptr<fw::Thread>()>& makeThread,
+                 const char* started, bool closePort) {
+  if (ExportRunning(w)) return;  // the running export owns M, the mode flag and the progress fields
+  if (!FieldCountAccepted(w.S_Anzahl->Text())) {
+    w.Status_Anz->SetText(kFieldCountRefused);
+    return;
+  }
+  std::shared_ptr<fw::Thread> thread = makeThread();
+  if (closePort && w.port_is_open) w.close_port();
+  w.Status_Anz->SetText(started);
+  Module1::PutInLog(started);
   w.BT_Vek_Save->SetEnabled(false);
   w.BT_Office_save->SetEnabled(false);
   w.ExportThread = std::move(thread);  // the previous one has returned (ExportRunning was false)
@@ -23,6 +36,18 @@ void EndExport(File_Checker& w) {
   if (!w.IsOpen() || PreviewRunning(w)) return;
   w.BT_Vek_Save->SetEnabled(true);
   w.BT_Office_save->SetEnabled(true);
+}
+
+ExportRunStart::ExportRunStart(bool vekMode) {
+  File_Checker* w = fw::OpenInstance<File_Checker>();
+  if (!w || !w->IsOpen()) return;
+  w_ = w;
+  settings_ = TakeExportSettings(*w, vekMode);
+  go_ = !FilterColumnPastSlots(w->S_Anzahl->Text(), w->pop_Aus_Spalte->ListIndex());
+}
+
+ExportRunStart::~ExportRunStart() {
+  if (w_) EndExport(*w_);
 }
 
 bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the two export threads share: one export of either kind at a time,
-// the snapshot of the window's settings, the opening of the input file and
-// the window's side of the per-line work (progress, title, yields).
+// What the two exports share: the press of either button, one export of
+// either kind at a time, the beginning of either run with the snapshot of the
+// window's settings, the opening of the input file and the window's side of
+// the per-line work (progress, title, yields).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,13 +20,38 @@ namespace fileformer {
 // progress fields, so a second export must not start while one runs.
 bool ExportRunning(const File_Checker& w);
 bool PreviewRunning(const File_Checker& w);
-// Disables both export buttons, keeps the export's thread in w.ExportThread
-// (until the next export replaces it) and starts it.
-void StartExport(File_Checker& w, std::shared_ptr<fw::Thread> thread);
+// The press of an export button. Nothing while an export runs; a field count
+// out of range is refused in the status. Otherwise the thread is made, the
+// port closed first when closePort, the status and the log say `started`,
+// both export buttons are disabled, and the thread is kept in w.ExportThread
+// (until the next export replaces it) and started.
+void PressExport(File_Checker& w, const std::function<std::shared_ptr<fw::Thread>()>& makeThread,
+                 const char* started, bool closePort);
 // At the end of an export, whatever its outcome: both export buttons are
 // usable again, unless a preview is rebuilding the popups (its end enables
 // them).
 void EndExport(File_Checker& w);
+
+// The beginning of an export thread's run: the open window, the settings
+// taken now and, once there is a window, EndExport when the run ends however
+// it ends. Go() is false for a run that does nothing: the window is gone, or
+// the filter column lies past the field slots.
+class ExportRunStart {
+ public:
+  explicit ExportRunStart(bool vekMode);
+  ~ExportRunStart();
+  ExportRunStart(const ExportRunStart&) = delete;
+  ExportRunStart& operator=(const ExportRunStart&) = delete;
+
+  bool Go() const { return go_; }
+  File_Checker* Window() const { return w_; }
+  const ExportSettings& Settings() const { return settings_; }
+
+ private:
+  File_Checker* w_ = nullptr;
+  ExportSettings settings_;
+  bool go_ = false;
+};
 
 // The file chosen in the save dialog is the export's own input: writing it
 // would destroy the text before it is read.

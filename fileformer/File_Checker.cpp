@@ -1,6 +1,12 @@
 #include "fileformer/File_Checker.h"
 
+#include <memory>
+
+#include "fileformer/ExportRun.h"
+#include "fileformer/OfficeExport.h"
 #include "fileformer/PortCapture.h"
+#include "fileformer/VekExport.h"
+#include "shell/globals/MeterSerial.h"
 #include "shell/globals/Module1.h"
 #include "shell/globals/WindowCalls.h"
 
@@ -62,16 +68,8 @@ void File_Checker::CreateControls() {
   BT_Open_Port = button("BT_Open_Port", Rect{200, 8, 134, 33}, "Port Öffnen", true);
   BT_Open_Port->Action = [this] { BT_Open_Port_Action(); };
 
-  SerialInterface = std::make_unique<fw::SerialControl>(*this);
-  SerialInterface->SetBaud(6);
-  SerialInterface->SetBits(3);
-  SerialInterface->SetParity(0);
-  SerialInterface->SetStop(0);
-  SerialInterface->SetXON(false);
-  SerialInterface->SetCTS(false);
-  SerialInterface->SetDTR(false);
-  SerialInterface->DataAvailable = [this] { SerialInterface_DataAvailable(); };
-  SerialInterface->Lost = [this] { SerialInterface_Lost(); };
+  SerialInterface = Module1::NewMeterSerial(
+      *this, [this] { SerialInterface_DataAvailable(); }, [this] { SerialInterface_Lost(); });
 
   Bez_File_Filter = Add<fw::GroupBox>("Bez_File_Filter", Rect{124, 512, 268, 100}, "File Filter");
   Bez_Sp_position = label("Bez_Sp_position", Rect{138, 529, 119, 18}, "Speichere die Spalte:", Bez_File_Filter);
@@ -151,3 +149,16 @@ void File_Checker::openTextBtn_Close() { WindowCalls::Get().ShowMainWindow(); }
 
 // Any key is taken; the readers convert the text with Val.
 bool File_Checker::S_Anzahl_KeyDown(const std::string&) { return false; }
+
+// --- the two exports (their threads: OfficeExport.cpp, VekExport.cpp)
+
+void File_Checker::BT_Office_save_Action() {
+  // The capture file may be the input: it must not grow while it is read.
+  fileformer::PressExport(
+      *this, [this] { return std::make_shared<Texttrans>(this); }, "Text-Office speichern gestartet.", true);
+}
+
+void File_Checker::BT_Vek_Save_Action() {
+  fileformer::PressExport(
+      *this, [this] { return std::make_shared<Vektrans>(this); }, "Vekplot speichern gestartet.", false);
+}

@@ -33,7 +33,7 @@ class File_Checker : public fw::Window {
   std::unique_ptr<fw::BinaryStream> M;  // the compact measurement file being written
   // The compact file took no more values (its data end would no longer be
   // exact), so the export cannot hold its whole input.
-  bool M_voll = false;
+  bool M_Full = false;
   int64_t M_MaxValues = fileformer::kCompactMaxValues;  // tests lower it
   int32_t Save_Status = 0;
   int32_t Save_laenge = 0;
@@ -94,28 +94,28 @@ class File_Checker : public fw::Window {
   // Counts the builds of the filter popup; a build that is no longer the
   // newest leaves the popup alone.
   int32_t FilterBuild = 0;
-  // Ends a running preview (new input replaces its text).    Preview.cpp
+  // Ends a running preview (new input replaces its text).    File_Checker_Preview.cpp
   void EndPreview();
 
   // --- handlers and methods
-  void openTextBtn_Action();                       // TextLoad.cpp
+  void openTextBtn_Action();                       // File_Checker_Text.cpp
   void openTextBtn_Close();                        // File_Checker.cpp
-  void Bt_Anwenden_Action();                       // Preview.cpp
-  void BT_Vek_Save_Action();                       // VekExport.cpp
-  void BT_Open_Port_Action();                      // PortCapture.cpp
-  void SerialInterface_DataAvailable();            // PortCapture.cpp
-  void pop_Aus_Spalte_Change();                    // Preview.cpp
-  void BT_Office_save_Action();                    // OfficeExport.cpp
+  void Bt_Anwenden_Action();                       // File_Checker_Preview.cpp
+  void BT_Vek_Save_Action();                       // File_Checker.cpp
+  void BT_Open_Port_Action();                      // File_Checker_Port.cpp
+  void SerialInterface_DataAvailable();            // File_Checker_Port.cpp
+  void pop_Aus_Spalte_Change();                    // File_Checker_Preview.cpp
+  void BT_Office_save_Action();                    // File_Checker.cpp
   bool S_Anzahl_KeyDown(const std::string& key);   // File_Checker.cpp
-  // Ersetze: s with every alt replaced by neu.     Transform.cpp
+  // Ersetze: s with every alt replaced by neu.     File_Checker_Text.cpp
   std::string Ersetze(const std::string& s, const std::string& alt, const std::string& neu);
-  // filter_not_exist: s is not yet in Module1::str_buffer.  Transform.cpp
+  // filter_not_exist: s is not yet in Module1::str_buffer.  File_Checker_Text.cpp
   bool filter_not_exist(const std::string& s);
-  // split_line: one input line in, its office text out.   Split.cpp
+  // split_line: one input line in, its office text out.   File_Checker_Text.cpp
   std::string split_line(const std::string& line);
-  // filters: s with every entry of the removal list replaced by a blank.  Transform.cpp
+  // filters: s with every entry of the removal list replaced by a blank.  File_Checker_Text.cpp
   std::string filters(const std::string& s);
-  void close_port();                               // PortCapture.cpp
+  void close_port();                               // File_Checker_Port.cpp
 
  protected:
   void Layout() override;
@@ -124,8 +124,8 @@ class File_Checker : public fw::Window {
   void Event_Close() override;
 
  private:
-  void SerialInterface_Lost();  // PortCapture.cpp
+  void SerialInterface_Lost();  // File_Checker_Port.cpp
   // Closes the serial port and the capture file without the stop's texts
-  // (the window is going away).               PortCapture.cpp
+  // (the window is going away).               File_Checker_Port.cpp
   void EndCaptureQuietly();
 };

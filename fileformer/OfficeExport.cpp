@@ -28,31 +28,13 @@ namespace {
 const char kOfficeFailed[] = "The text file could not be created.";
 }
 
-void File_Checker::BT_Office_save_Action() {
-  if (fileformer::ExportRunning(*this)) return;  // the running export owns the mode flag and the progress fields
-  if (!fileformer::FieldCountAccepted(S_Anzahl->Text())) {
-    Status_Anz->SetText(fileformer::kFieldCountRefused);
-    return;
-  }
-  auto thread = std::make_shared<Texttrans>(this);
-  // The capture file may be the input: it must not grow while it is read.
-  if (port_is_open) close_port();
-  Status_Anz->SetText("Text-Office speichern gestartet.");
-  Module1::PutInLog("Text-Office speichern gestartet.");
-  fileformer::StartExport(*this, std::move(thread));
-}
-
 // The window ends this thread when it closes; the output stream is local and
 // is closed as the thread unwinds, keeping the text written so far.
 void Texttrans::Event_Run() {
-  File_Checker* w = fw::OpenInstance<File_Checker>();
-  if (!w || !w->IsOpen()) return;
-  struct End {
-    File_Checker& w;
-    ~End() { fileformer::EndExport(w); }
-  } end{*w};
-  const fileformer::ExportSettings settings = fileformer::TakeExportSettings(*w, false);
-  if (fileformer::FilterColumnPastSlots(w->S_Anzahl->Text(), w->pop_Aus_Spalte->ListIndex())) return;
+  const fileformer::ExportRunStart start(false);
+  if (!start.Go()) return;
+  File_Checker* w = start.Window();
+  const fileformer::ExportSettings& settings = start.Settings();
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", "Office_Text_.txt");
   if (!chosen) return;

@@ -1,7 +1,8 @@
 #pragma once
 // The File Former's port capture: the cutting of received text into lines,
 // the time texts of a capture, the growing preview text, and the thread that
-// hands each received line to the preview.
+// hands each received line to the preview (its run lives with the window, in
+// File_Checker_Port.cpp).
 #include <functional>
 #include <ostream>
 #include <string>

@@ -1,7 +1,8 @@
 #pragma once
 // The preview grid: the preview text cut into rows by the window's framing
 // (BuildPreviewRows, plain), and the thread Anwenden that fills the grid and
-// the column and filter popups from it.
+// the column and filter popups from it (its run lives with the window, in
+// File_Checker_Preview.cpp).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -4,9 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "fileformer/File_Checker.h"
-#include "shell/globals/Module1.h"
-
 namespace fileformer {
 
 namespace {
@@ -41,39 +38,3 @@ bool NotATextFile(const fw::FolderItem& file) {
 }
 
 }  // namespace fileformer
-
-void File_Checker::openTextBtn_Action() {
-  const auto file = fw::GetOpenFolderItem("text/plain");
-  if (!IsOpen()) return;  // closed while the dialog was up
-  EndPreview();           // its text is replaced
-  myEditField->SetText("");
-  ListBox1->DeleteAllRows();
-  if (!file) return;
-
-  std::unique_ptr<fw::TextInputStream> in;
-  if (!fileformer::NotATextFile(*file)) in = file->OpenAsTextFile();
-  Status->SetText(file->AbsolutePath());
-  const std::string opened = "File: " + file->Name() + " geöffnet.";
-  Status_Anz->SetText(opened);
-  Module1::PutInLog(opened);
-  if (!in) {
-    fw::MsgBox("The selected file is not a text file.");
-    return;
-  }
-  In_File_Name = file->AbsolutePath();
-  Nur_File_Name = file->Name();
-
-  if (file->Length() > 0) {
-    BT_Open_Port->SetEnabled(false);
-    myEditField->SetText(fileformer::ReadPreviewText(*in, [] { fw::Yield(); }));
-    Zeilen_Grp->SetEnabled(true);
-    Spalten_Grp->SetEnabled(true);
-    Filter_Grp->SetEnabled(true);
-    Bt_Anwenden->SetEnabled(true);
-    BT_Open_Port->SetEnabled(true);
-  }
-  const std::string closed = "File: " + file->Name() + " geschlossen.";
-  Status_Anz->SetText(closed);
-  Module1::PutInLog(closed);
-  in->Close();
-}

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "fileformer/File_Checker.h"
 #include "fileformer/TextScan.h"
 #include "platform/runtime/byte_search.h"
-#include "shell/globals/Module1.h"
 
 namespace fileformer {
 
@@ -145,38 +143,3 @@ bool NotHeld(const fw::List<std::string>& values, std::string_view s, const std:
 }
 
 }  // namespace fileformer
-
-std::string File_Checker::Ersetze(const std::string& s, const std::string& alt, const std::string& neu) {
-  bool replaced = false;
-  std::string r = fileformer::ReplaceAll(
-      s, alt, neu,
-      [this](int32_t st, int32_t len) {
-        if (!Modus_anwenden) {
-          Status_Anz->SetText("Zeichen Ersetzen");
-          Proz_Anz->SetText(fw::Format(static_cast<double>(st) / len, "# .#%"));
-        }
-        fw::Yield();
-      },
-      &replaced);
-  if (replaced) SetTitle(Text_Maske);
-  return r;
-}
-
-std::string File_Checker::filters(const std::string& s) {
-  const std::string f = fw::Trim(Filter_Ch->Text());
-  if (f.empty()) return s;
-  const std::vector<std::string> entries = fileformer::RemovalEntries(f, fw::Yield);
-  const int32_t n = static_cast<int32_t>(entries.size());
-  std::string r = s;
-  for (int32_t i = 0; i < n; ++i) {
-    r = Ersetze(r, entries[static_cast<size_t>(i)], " ");
-    Status_Anz->SetText("Zeichen Filtern");
-    Proz_Anz->SetText(fw::Format(fileformer::EntryFraction(i, n), "# .#%"));
-    fw::Yield();
-  }
-  return r;
-}
-
-bool File_Checker::filter_not_exist(const std::string& s) {
-  return fileformer::NotHeld(Module1::str_buffer, s, fw::Yield);
-}

@@ -1,7 +1,7 @@
 #pragma once
 // String replacement, the removal list and the filter-value membership test
 // of the File Former, as plain functions; the window's Ersetze, filters and
-// filter_not_exist (Transform.cpp) add the progress display and the yields.
+// filter_not_exist (File_Checker_Text.cpp) add the progress display and the yields.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>

@@ -23,18 +23,6 @@ namespace {
 const char kVekFailed[] = "Fehler beim erstellen des Vekplot Messfiles!";
 }
 
-void File_Checker::BT_Vek_Save_Action() {
-  if (fileformer::ExportRunning(*this)) return;  // the running export owns M and the progress fields
-  if (!fileformer::FieldCountAccepted(S_Anzahl->Text())) {
-    Status_Anz->SetText(fileformer::kFieldCountRefused);
-    return;
-  }
-  auto thread = std::make_shared<Vektrans>(this);
-  Status_Anz->SetText("Vekplot speichern gestartet.");
-  Module1::PutInLog("Vekplot speichern gestartet.");
-  fileformer::StartExport(*this, std::move(thread));
-}
-
 namespace {
 
 void VekFailed(File_Checker& w) {
@@ -48,14 +36,10 @@ void VekFailed(File_Checker& w) {
 // file then keeps the values written so far and the placeholder 1000.0 at
 // offset 0, so it is plainly unfinished.
 void Vektrans::Event_Run() {
-  File_Checker* w = fw::OpenInstance<File_Checker>();
-  if (!w || !w->IsOpen()) return;
-  struct End {
-    File_Checker& w;
-    ~End() { fileformer::EndExport(w); }
-  } end{*w};
-  const fileformer::ExportSettings settings = fileformer::TakeExportSettings(*w, true);
-  if (fileformer::FilterColumnPastSlots(w->S_Anzahl->Text(), w->pop_Aus_Spalte->ListIndex())) return;
+  const fileformer::ExportRunStart start(true);
+  if (!start.Go()) return;
+  File_Checker* w = start.Window();
+  const fileformer::ExportSettings& settings = start.Settings();
   const std::string suggested = fileformer::VekSuggestedName(w->In_File_Name, w->pop_Mit_Filter->Text());
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", suggested);
@@ -73,7 +57,7 @@ void Vektrans::Event_Run() {
     return;
   }
   fileformer::BeginCompactFile(*w->M);
-  w->M_voll = false;
+  w->M_Full = false;
 
   std::unique_ptr<fw::TextInputStream> in = fileformer::OpenExportInput(*w);
   if (!in) {
@@ -94,14 +78,14 @@ void Vektrans::Event_Run() {
     } reset{*w};
     fileformer::CompactExportLines(*in, settings, target);
     target.ShowLast();
-    w->M_voll = writer.Full();
+    w->M_Full = writer.Full();
   }
   in->Close();
 
   // The window's close takes M with it; then the thread has already ended.
   const bool written = w->M && fileformer::FinishCompactFile(*w->M) && w->M->Close();
   w->M.reset();
-  if (!written || w->M_voll) {
+  if (!written || w->M_Full) {
     // The file is incomplete (a full one is finished with the values it
     // holds): no success texts.
     VekFailed(*w);

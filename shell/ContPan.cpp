@@ -158,13 +158,13 @@ void ContPan::StoreSerialSettings() {
   Module1::SerialPortId = ChosenRow(pop_serialport);
 }
 
-void ContPan::StoreFraming(bool withFeldAnzahl) {
+void ContPan::StoreFraming(bool withFieldCount) {
   // Taken exactly as typed: the record framing may well be blanks.
   Module1::Satz_Start = Satzstart->Text();
   Module1::Satz_Stop = Satzstop->Text();
   Module1::Feld_Trenn = Trennzeichen->Text();
   Module1::Pos_inSatz = Text_Pos_inSatz->Text();
-  if (withFeldAnzahl) Module1::Feld_Anzahl = Text_Anz_Felder->Text();
+  if (withFieldCount) Module1::Feld_Anzahl = Text_Anz_Felder->Text();
 }
 
 bool ContPan::OK_MouseDown(int, int) {

@@ -51,5 +51,5 @@ class ContPan : public fw::Window {
 
  private:
   void StoreSerialSettings();
-  void StoreFraming(bool withFeldAnzahl);
+  void StoreFraming(bool withFieldCount);
 };

@@ -168,11 +168,11 @@ TEST(DumpParse, Table) {
     const DumpContent d = Parse(c);
     EXPECT_EQ(d.Values, c.values);
     EXPECT_EQ(d.Marks, c.marks);
-    EXPECT_EQ(d.Einheit, c.unit);
-    EXPECT_EQ(d.StartDatum, c.startDatum);
-    EXPECT_EQ(d.StartMessung, c.startMessung);
-    EXPECT_EQ(d.StopDatum, c.stopDatum);
-    EXPECT_EQ(d.StopMessung, c.stopMessung);
+    EXPECT_EQ(d.Unit, c.unit);
+    EXPECT_EQ(d.StartDate, c.startDatum);
+    EXPECT_EQ(d.StartTime, c.startMessung);
+    EXPECT_EQ(d.StopDate, c.stopDatum);
+    EXPECT_EQ(d.StopTime, c.stopMessung);
     EXPECT_FALSE(d.TooManyValues);
   }
 }
@@ -241,7 +241,7 @@ class DumpConversionTest : public EvalTest {
     probe_ = dump.OpenAsTextFile();
     while (!probe_->EndOfFile() && fw::Trim(probe_->ReadLine()).empty()) {
     }
-    return ZEM2_Auswerten::Get().KonvertiereDump(*probe_, dump);
+    return ZEM2_Auswerten::Get().ConvertDump(*probe_, dump);
   }
   std::unique_ptr<fw::TextInputStream> probe_;
 };
@@ -346,7 +346,7 @@ TEST_F(DumpConversionTest, AFullDiskLeavesNoHalfFileAndNoChangedGlobals) {
     const fw::FolderItem item(PathIn("voll.txt"));
     auto probe = item.OpenAsTextFile();
     probe->ReadLine();
-    converted = w.KonvertiereDump(*probe, item);
+    converted = w.ConvertDump(*probe, item);
   }
   EXPECT_FALSE(converted);
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "eval_support.h"
+#include "evaluation/ExportTable.h"
 #include "evaluation/KonvInText.h"
 #include "platform/gui/internal/core.h"
 #include "platform/gui/thread_internal.h"

@@ -9,11 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "eval_support.h"
-#include "evaluation/Laden.h"
+#include "evaluation/Load.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST_F(EvalTest, RefusedFilesLoadNothing) {
       {"table cut off", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(2.0f) + F32(64.0f), true},
       {"entry outside the values", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(1.0f) + F32(4096.0f), true},
       {"huge series count", F32(72.0f) + placeholder + F32(1) + F32(2) + F32(1.0e9f), true},
-      {"more series than the window shows", ManySeries(evaluation::kMaxReihen + 1), true},
+      {"more series than the window shows", ManySeries(evaluation::kMaxSeries + 1), true},
   };
   W& w = W::Get();
   for (const Case& c : cases) {
@@ -252,13 +253,13 @@ TEST_F(EvalTest, RefusedFilesLoadNothing) {
 }
 
 TEST_F(EvalTest, AsManySeriesAsTheWindowShowsStillLoad) {
-  WriteFile("viele.vek", ManySeries(evaluation::kMaxReihen));
+  WriteFile("viele.vek", ManySeries(evaluation::kMaxSeries));
   W& w = W::Get();
   Load(w, "viele.vek");
   EXPECT_TRUE(MessageBoxes().empty());
   ASSERT_TRUE(w.FileMod);
-  EXPECT_EQ(Module1::MessreihenAnz, evaluation::kMaxReihen);
-  EXPECT_EQ(w.POP_Messreihe->ListCount(), evaluation::kMaxReihen);
+  EXPECT_EQ(Module1::MessreihenAnz, evaluation::kMaxSeries);
+  EXPECT_EQ(w.POP_Messreihe->ListCount(), evaluation::kMaxSeries);
   Advance(500);  // one chart refresh over every series
   EXPECT_EQ(w.Akt_EndWert_Pos, 1);
 }
@@ -390,7 +391,7 @@ TEST_F(EvalTest, OnlyPlainFilesAreOpened) {
 }
 
 TEST(TextProbe, Table) {
-  using B = evaluation::TextProbe::Befund;
+  using B = evaluation::TextProbe::Finding;
   const std::string bound(static_cast<size_t>(evaluation::kTextProbeBytes), 'x');
   const std::string blanks(static_cast<size_t>(evaluation::kTextProbeBytes), ' ');
   struct Case {
@@ -401,25 +402,62 @@ TEST(TextProbe, Table) {
     int32_t lines;
   };
   const std::vector<Case> cases = {
-      {"nothing", "", true, B::Leer, 0},
-      {"blank lines", "  \r\n\t\r\n \n", true, B::NurLeerzeilen, 3},
-      {"blank lines, the last without its end", "  \r\n\t", true, B::NurLeerzeilen, 2},
+      {"nothing", "", true, B::Empty, 0},
+      {"blank lines", "  \r\n\t\r\n \n", true, B::OnlyBlankLines, 3},
+      {"blank lines, the last without its end", "  \r\n\t", true, B::OnlyBlankLines, 2},
       {"marker after blank lines", "\r\n   \r\n  DUX2 Speicher\r\n12.03.24\r\n", true, B::Dump, 3},
       {"CR, CR LF and LF each end one line", "\r\r\n\nDUX2\n", true, B::Dump, 4},
       {"marker as the whole file", "DUX2", true, B::Dump, 1},
-      {"marker whose line end lies beyond the bound", "DUX2", false, B::KeinDump, 0},
-      {"another first line", "Messung\r\nDUX2\r\n", true, B::KeinDump, 1},
-      {"no line end within the bound", bound, false, B::KeinDump, 0},
-      {"a blank line longer than the bound", blanks, false, B::KeinDump, 0},
+      {"marker whose line end lies beyond the bound", "DUX2", false, B::NotDump, 0},
+      {"another first line", "Messung\r\nDUX2\r\n", true, B::NotDump, 1},
+      {"no line end within the bound", bound, false, B::NotDump, 0},
+      {"a blank line longer than the bound", blanks, false, B::NotDump, 0},
       {"blank lines up to the bound", std::string(static_cast<size_t>(evaluation::kTextProbeBytes) / 2, '\n') +
                                           std::string(static_cast<size_t>(evaluation::kTextProbeBytes) / 2, '\n'),
-       false, B::KeinDump, static_cast<int32_t>(evaluation::kTextProbeBytes)},
+       false, B::NotDump, static_cast<int32_t>(evaluation::kTextProbeBytes)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const evaluation::TextProbe p = evaluation::PruefeTextanfang(c.head, c.whole);
-    EXPECT_EQ(p.Ergebnis, c.result);
-    EXPECT_EQ(p.Zeilen, c.lines);
+    const evaluation::TextProbe p = evaluation::ProbeTextStart(c.head, c.whole);
+    EXPECT_EQ(p.Result, c.result);
+    EXPECT_EQ(p.Lines, c.lines);
+  }
+}
+
+// What a chosen regular file is taken as, from the checked reader's finding
+// and the probe of a text's beginning.
+TEST(LoadDecision, Table) {
+  using P = acquisition::MessfileProblem;
+  using F = evaluation::TextProbe::Finding;
+  using K = evaluation::LoadKind;
+  const auto probe = [](F f) { return std::optional<evaluation::TextProbe>(evaluation::TextProbe{f, 1}); };
+  struct Case {
+    const char* what;
+    P problem;
+    std::optional<evaluation::TextProbe> probe;
+    K kind;
+    bool withReason;
+  };
+  const std::vector<Case> cases = {
+      {"a measurement file", P::None, std::nullopt, K::Measurement, false},
+      {"a text with the dump marker", P::TextFile, probe(F::Dump), K::Dump, false},
+      {"a short text with the dump marker", P::TooShort, probe(F::Dump), K::Dump, false},
+      {"an empty file", P::TooShort, probe(F::Empty), K::Refused, false},
+      {"only blank lines", P::TextFile, probe(F::OnlyBlankLines), K::Refused, false},
+      {"another text", P::TextFile, probe(F::NotDump), K::Refused, true},
+      {"a short text without the marker", P::TooShort, probe(F::NotDump), K::Refused, true},
+      {"a compact file is never probed", P::CompactFile, std::nullopt, K::Refused, true},
+      {"a broken measurement file", P::LengthMismatch, std::nullopt, K::Refused, true},
+      {"a probe of a binary file counts for nothing", P::HeaderInvalid, probe(F::Dump), K::Refused, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    acquisition::MessfileContent content;
+    content.Problem = c.problem;
+    EXPECT_EQ(evaluation::LooksLikeText(content), c.problem == P::TextFile || c.problem == P::TooShort);
+    const evaluation::LoadDecision d = evaluation::DecideLoad(content, c.probe);
+    EXPECT_EQ(d.Kind, c.kind);
+    EXPECT_EQ(d.Reason, c.withReason ? std::string(content.Message()) : std::string());
   }
 }
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/Laden.h"
-#include "evaluation/Statistik.h"
+#include "evaluation/Load.h"
+#include "evaluation/SeriesStatistics.h"
 
 namespace {
 
-using evaluation::Reihenstat;
+using evaluation::SeriesStats;
 
-TEST(Reihenstatistik, Table) {
+TEST(SeriesStatistics, Table) {
   struct Case {
     const char* what;
     std::vector<float> v;
-    Reihenstat want;  // Min, Max, Grad, MinPos, MaxPos, GradPos
+    SeriesStats want;  // Min, Max, Gradient, MinPos, MaxPos, GradientPos
   };
   const std::vector<Case> cases = {
       {"no values", {}, {1.0E10f, 0, 0, 0, 0, 0}},
@@ -34,7 +34,7 @@ TEST(Reihenstatistik, Table) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(evaluation::Berechne(c.v.data(), static_cast<int32_t>(c.v.size())), c.want);
+    EXPECT_EQ(evaluation::ComputeSeriesStats(c.v.data(), static_cast<int32_t>(c.v.size())), c.want);
   }
 }
 
@@ -42,7 +42,7 @@ TEST(Reihenstatistik, Table) {
 // (the load hands over runs between two turns of the scheduler), with new
 // extremes early or late, NaN, infinities, signed zeros and long flat
 // stretches.
-TEST(Reihenstatistik, RunsMatchValueByValue) {
+TEST(SeriesStatistics, RunsMatchValueByValue) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   uint64_t seed = 7;
   auto next = [&seed] { seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; return seed >> 33; };
@@ -69,73 +69,73 @@ TEST(Reihenstatistik, RunsMatchValueByValue) {
     }
   }
   for (const auto& v : series) {
-    evaluation::ReihenRechner one;
+    evaluation::SeriesStatsCalculator one;
     for (float x : v) one.Add(x);
-    evaluation::ReihenRechner runs;
+    evaluation::SeriesStatsCalculator runs;
     for (size_t at = 0; at < v.size();) {
       const size_t take = std::min(v.size() - at, 1 + next() % 1500);
       runs.Add(v.data() + at, take);
       at += take;
     }
     EXPECT_EQ(runs.Result(), one.Result()) << v.size() << " values";
-    EXPECT_EQ(evaluation::Berechne(v.data(), static_cast<int32_t>(v.size())), one.Result());
+    EXPECT_EQ(evaluation::ComputeSeriesStats(v.data(), static_cast<int32_t>(v.size())), one.Result());
   }
 }
 
-TEST(Reihenstatistik, FieldTexts) {
+TEST(SeriesStatistics, FieldTexts) {
   EXPECT_EQ(evaluation::MinMaxText({1.0E10f, 0, 0, 0, 0, 0}), "10000000000(0)/0(0)");
   EXPECT_EQ(evaluation::MinMaxText({-2.25f, 12.5f, 0, 3, 17, 0}), "-2.25(3)/12.5(17)");
-  EXPECT_EQ(evaluation::GradText({0, 0, 0.75f, 0, 0, 9}), "0.75(9)");
+  EXPECT_EQ(evaluation::GradientText({0, 0, 0.75f, 0, 0, 9}), "0.75(9)");
 }
 
 TEST(Messzeit, Table) {
-  using evaluation::Datumsform;
+  using evaluation::DateOrder;
   struct Case {
     const char* what;
     const char *d0, *t0, *d1, *t1;
-    Datumsform form;
+    DateOrder form;
     const char* want;
   };
   const std::vector<Case> cases = {
-      {"next day, borrows down to the day", "01.03.09", "23:50:10", "02.03.09", "00:10:05", Datumsform::TagZuerst,
+      {"next day, borrows down to the day", "01.03.09", "23:50:10", "02.03.09", "00:10:05", DateOrder::DayFirst,
        "0 J.  0 Mon.  0 T.  0 St. 19 Min. 55 Sec. "},
       {"same day, earlier stop hour: T -1, St 23", "10.05.09", "10:00:00", "10.05.09", "09:00:00",
-       Datumsform::TagZuerst, "0 J.  0 Mon.  -1 T.  23 St. 0 Min. 0 Sec. "},
-      {"month and year borrow", "15.03.09", "00:00:00", "10.01.10", "00:00:00", Datumsform::TagZuerst,
+       DateOrder::DayFirst, "0 J.  0 Mon.  -1 T.  23 St. 0 Min. 0 Sec. "},
+      {"month and year borrow", "15.03.09", "00:00:00", "10.01.10", "00:00:00", DateOrder::DayFirst,
        "0 J.  9 Mon.  25 T.  0 St. 0 Min. 0 Sec. "},
       {"day borrow after the month test: M -1", "15.03.09", "00:00:00", "10.03.09", "00:00:00",
-       Datumsform::TagZuerst, "0 J.  -1 Mon.  25 T.  0 St. 0 Min. 0 Sec. "},
-      {"years, months, days", "01.01.05", "08:00:00", "03.04.07", "09:30:15", Datumsform::TagZuerst,
+       DateOrder::DayFirst, "0 J.  -1 Mon.  25 T.  0 St. 0 Min. 0 Sec. "},
+      {"years, months, days", "01.01.05", "08:00:00", "03.04.07", "09:30:15", DateOrder::DayFirst,
        "2 J.  3 Mon.  2 T.  1 St. 30 Min. 15 Sec. "},
-      {"stop year below start year", "31.12.99", "23:00:00", "01.01.00", "01:00:00", Datumsform::TagZuerst, ""},
-      {"dump without stop stamp", "01.03.09", "10:00:00", "Kein    ", "Kein    ", Datumsform::TagZuerst, ""},
-      {"empty stop time", "01.03.09", "10:00:00", "01.03.09", "", Datumsform::TagZuerst, ""},
-      {"short start date", "01.03", "10:00:00", "01.03.09", "11:00:00", Datumsform::TagZuerst, ""},
-      {"letters count as 0", "aa.03.09", "10:00:00", "05.03.09", "10:00:00", Datumsform::TagZuerst,
+      {"stop year below start year", "31.12.99", "23:00:00", "01.01.00", "01:00:00", DateOrder::DayFirst, ""},
+      {"dump without stop stamp", "01.03.09", "10:00:00", "Kein    ", "Kein    ", DateOrder::DayFirst, ""},
+      {"empty stop time", "01.03.09", "10:00:00", "01.03.09", "", DateOrder::DayFirst, ""},
+      {"short start date", "01.03", "10:00:00", "01.03.09", "11:00:00", DateOrder::DayFirst, ""},
+      {"letters count as 0", "aa.03.09", "10:00:00", "05.03.09", "10:00:00", DateOrder::DayFirst,
        "0 J.  0 Mon.  5 T.  0 St. 0 Min. 0 Sec. "},
-      {"run stamps: month first", "01-03-09", "23:50:10", "01-04-09", "00:10:05", Datumsform::MonatZuerst,
+      {"run stamps: month first", "01-03-09", "23:50:10", "01-04-09", "00:10:05", DateOrder::MonthFirst,
        "0 J.  0 Mon.  0 T.  0 St. 19 Min. 55 Sec. "},
-      {"run stamps over a month end", "01-31-09", "12:00:00", "02-01-09", "12:00:00", Datumsform::MonatZuerst,
+      {"run stamps over a month end", "01-31-09", "12:00:00", "02-01-09", "12:00:00", DateOrder::MonthFirst,
        "0 J.  0 Mon.  0 T.  0 St. 0 Min. 0 Sec. "},
       {"placeholder stamps of an unfinished run", "00000000", "00000000", "00000000", "00000000",
-       Datumsform::TagZuerst, "0 J.  0 Mon.  0 T.  0 St. 0 Min. 0 Sec. "},
+       DateOrder::DayFirst, "0 J.  0 Mon.  0 T.  0 St. 0 Min. 0 Sec. "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(evaluation::MesszeitText(c.d0, c.t0, c.d1, c.t1, c.form), c.want);
+    EXPECT_EQ(evaluation::DurationText(c.d0, c.t0, c.d1, c.t1, c.form), c.want);
   }
 }
 
 TEST(Messzeit, DateFormFollowsTheSeparator) {
-  EXPECT_EQ(evaluation::FormDesDatums("01-03-09"), evaluation::Datumsform::MonatZuerst);
-  EXPECT_EQ(evaluation::FormDesDatums("01.03.09"), evaluation::Datumsform::TagZuerst);
-  EXPECT_EQ(evaluation::FormDesDatums(""), evaluation::Datumsform::TagZuerst);
+  EXPECT_EQ(evaluation::DateOrderOf("01-03-09"), evaluation::DateOrder::MonthFirst);
+  EXPECT_EQ(evaluation::DateOrderOf("01.03.09"), evaluation::DateOrder::DayFirst);
+  EXPECT_EQ(evaluation::DateOrderOf(""), evaluation::DateOrder::DayFirst);
 }
 
-TEST(Laden, HeaderParts) {
+TEST(Load, HeaderParts) {
   struct Case {
     std::string kopf;
-    evaluation::Kopfteile want;  // Einheit, Start_Datum, Start_Messung, Stop_Datum, Stop_Messung
+    evaluation::HeaderParts want;  // Unit, StartDate, StartTime, StopDate, StopTime
   };
   const std::vector<Case> cases = {
       {"Start:01-03-09(23:50:10; Stop:01-04-09)00:10:05;Einheit:nT",
@@ -159,26 +159,26 @@ TEST(Laden, HeaderParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kopf);
-    EXPECT_EQ(evaluation::ZerlegeKopf(c.kopf), c.want);
+    EXPECT_EQ(evaluation::SplitHeader(c.kopf), c.want);
   }
 }
 
-TEST(Laden, PageLength) {
+TEST(Load, PageLength) {
   struct Case {
     int32_t def, first, want;
   };
   for (const Case& c : std::vector<Case>{{20, 7, 7}, {20, 0, 20}, {20, 20, 20}, {20, 300, 20}, {20, -1, 20}, {20, 1, 1}}) {
     SCOPED_TRACE(c.first);
-    EXPECT_EQ(evaluation::GesenkteSeitenlaenge(c.def, c.first), c.want);
+    EXPECT_EQ(evaluation::LoweredPageLength(c.def, c.first), c.want);
   }
-  EXPECT_EQ(evaluation::SeitenlaengeZeile(7, 500), 6);
-  EXPECT_EQ(evaluation::SeitenlaengeZeile(500, 500), 499);
-  EXPECT_EQ(evaluation::SeitenlaengeZeile(600, 500), 499);  // no row beyond 500: the last one
-  EXPECT_EQ(evaluation::SeitenlaengeZeile(0, 500), 0);
-  EXPECT_EQ(evaluation::SeitenlaengeZeile(7, 0), -1);
+  EXPECT_EQ(evaluation::PageLengthRow(7, 500), 6);
+  EXPECT_EQ(evaluation::PageLengthRow(500, 500), 499);
+  EXPECT_EQ(evaluation::PageLengthRow(600, 500), 499);  // no row beyond 500: the last one
+  EXPECT_EQ(evaluation::PageLengthRow(0, 500), 0);
+  EXPECT_EQ(evaluation::PageLengthRow(7, 0), -1);
 }
 
-TEST(Laden, DumpMarker) {
+TEST(Load, DumpMarker) {
   struct Case {
     const char* line;
     bool dump;
@@ -190,7 +190,7 @@ TEST(Laden, DumpMarker) {
                                          {"DUX 2", false},
                                          {"Start:01-03-09", false}}) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(evaluation::IstDumpMarke(c.line), c.dump);
+    EXPECT_EQ(evaluation::IsDumpMarker(c.line), c.dump);
   }
 }
 

@@ -10,14 +10,14 @@ namespace evaluation {
 
 // Smallest and largest value and largest step between neighbours, each with
 // its position (value index within the series, from 0).
-struct Reihenstat {
+struct SeriesStats {
   float Min = 1.0E10f;
   float Max = 0.0f;
-  float Grad = 0.0f;
+  float Gradient = 0.0f;
   int32_t MinPos = 0;
   int32_t MaxPos = 0;
-  int32_t GradPos = 0;
-  bool operator==(const Reihenstat&) const = default;
+  int32_t GradientPos = 0;
+  bool operator==(const SeriesStats&) const = default;
 };
 
 // Takes the values of one series in file order. Minimum and maximum are
@@ -26,7 +26,7 @@ struct Reihenstat {
 // own largest value; with fewer than two values the start values stand. The
 // steps are those of all neighbouring values. Comparisons are strict, so the
 // first of equal extremes keeps its position.
-class ReihenRechner {
+class SeriesStatsCalculator {
  public:
   void Add(float v) {
     if (count_ > 0) {
@@ -41,9 +41,9 @@ class ReihenRechner {
         stat_.MinPos = c;
       }
       const float step = prev_ > v ? prev_ - v : v - prev_;
-      if (stat_.Grad < step) {
-        stat_.Grad = step;
-        stat_.GradPos = c + 1;
+      if (stat_.Gradient < step) {
+        stat_.Gradient = step;
+        stat_.GradientPos = c + 1;
       }
     }
     prev_ = v;
@@ -52,32 +52,32 @@ class ReihenRechner {
   // The same as Add for each of n values in turn, with the state in
   // registers for the whole run.
   void Add(const float* values, size_t n);
-  const Reihenstat& Result() const { return stat_; }
+  const SeriesStats& Result() const { return stat_; }
 
  private:
-  Reihenstat stat_;
+  SeriesStats stat_;
   float prev_ = 0.0f;
   int32_t count_ = 0;
 };
 
-Reihenstat Berechne(const float* values, int32_t n);
+SeriesStats ComputeSeriesStats(const float* values, int32_t n);
 
 // The texts of the series fields: "min(pos)/max(pos)" and "step(pos)".
-std::string MinMaxText(const Reihenstat& s);
-std::string GradText(const Reihenstat& s);
+std::string MinMaxText(const SeriesStats& s);
+std::string GradientText(const SeriesStats& s);
 
 // Which order a stamp's date takes: the acquisition writes MM-DD-YY, a
 // device dump keeps the device's own DD.MM.YY.
-enum class Datumsform { TagZuerst, MonatZuerst };
+enum class DateOrder { DayFirst, MonthFirst };
 // "-" at the third character is the acquisition's month-first form.
-Datumsform FormDesDatums(std::string_view datum);
+DateOrder DateOrderOf(std::string_view date);
 
 // "J J.  M Mon.  T T.  St St. Mi Min. S Sec. " from the two stamps (dates of
 // eight characters "xx?xx?yy", times "hh:mm:ss"); "" when a part is missing
 // or the stop year lies before the start year. Each borrow is taken once, in
 // the order seconds, minutes, hours after months and days, so months and
 // days may end at -1.
-std::string MesszeitText(std::string_view startDatum, std::string_view startZeit, std::string_view stopDatum,
-                         std::string_view stopZeit, Datumsform form = Datumsform::TagZuerst);
+std::string DurationText(std::string_view startDate, std::string_view startTime, std::string_view stopDate,
+                         std::string_view stopTime, DateOrder form = DateOrder::DayFirst);
 
 }  // namespace evaluation

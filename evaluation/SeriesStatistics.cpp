@@ -1,4 +1,4 @@
-#include "evaluation/Statistik.h"
+#include "evaluation/SeriesStatistics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,10 +57,10 @@ constexpr size_t kBlock = 1024;
 
 }  // namespace
 
-void ReihenRechner::Add(const float* values, size_t n) {
+void SeriesStatsCalculator::Add(const float* values, size_t n) {
   if (n == 0) return;
-  float mn = stat_.Min, mx = stat_.Max, grad = stat_.Grad, prev = prev_;
-  int32_t mnPos = stat_.MinPos, mxPos = stat_.MaxPos, gradPos = stat_.GradPos;
+  float mn = stat_.Min, mx = stat_.Max, grad = stat_.Gradient, prev = prev_;
+  int32_t mnPos = stat_.MinPos, mxPos = stat_.MaxPos, gradPos = stat_.GradientPos;
   int32_t c = count_ - 1;  // the position of prev
   if (count_ == 0) {
     prev = values[0];
@@ -106,78 +106,78 @@ void ReihenRechner::Add(const float* values, size_t n) {
   count_ = c + 1;
 }
 
-Reihenstat Berechne(const float* values, int32_t n) {
-  ReihenRechner r;
+SeriesStats ComputeSeriesStats(const float* values, int32_t n) {
+  SeriesStatsCalculator r;
   if (n > 0) r.Add(values, static_cast<size_t>(n));
   return r.Result();
 }
 
-std::string MinMaxText(const Reihenstat& s) {
+std::string MinMaxText(const SeriesStats& s) {
   return fw::Str(s.Min) + "(" + fw::Str(s.MinPos) + ")" + "/" + fw::Str(s.Max) + "(" + fw::Str(s.MaxPos) + ")";
 }
 
-std::string GradText(const Reihenstat& s) { return fw::Str(s.Grad) + "(" + fw::Str(s.GradPos) + ")"; }
+std::string GradientText(const SeriesStats& s) { return fw::Str(s.Gradient) + "(" + fw::Str(s.GradientPos) + ")"; }
 
-Datumsform FormDesDatums(std::string_view datum) {
-  return fw::Mid(datum, 3, 1) == "-" ? Datumsform::MonatZuerst : Datumsform::TagZuerst;
+DateOrder DateOrderOf(std::string_view date) {
+  return fw::Mid(date, 3, 1) == "-" ? DateOrder::MonthFirst : DateOrder::DayFirst;
 }
 
 namespace {
 
-struct Teile {
+struct StampParts {
   std::string a, b, c;  // characters 1-2, 4-5, 7-8
 };
 
-Teile Zerlege(std::string_view s) { return {fw::Mid(s, 1, 2), fw::Mid(s, 4, 2), fw::Mid(s, 7, 2)}; }
+StampParts SplitStamp(std::string_view s) { return {fw::Mid(s, 1, 2), fw::Mid(s, 4, 2), fw::Mid(s, 7, 2)}; }
 
-bool Leer(const std::string& s) { return fw::Trim(s).empty(); }
+bool Blank(const std::string& s) { return fw::Trim(s).empty(); }
 
 int32_t Diff(const std::string& stop, const std::string& start) { return fw::CInt(fw::Val(stop) - fw::Val(start)); }
 
 }  // namespace
 
-std::string MesszeitText(std::string_view startDatum, std::string_view startZeit, std::string_view stopDatum,
-                         std::string_view stopZeit, Datumsform form) {
-  const Teile d0 = Zerlege(startDatum), d1 = Zerlege(stopDatum);
-  const Teile t0 = Zerlege(startZeit), t1 = Zerlege(stopZeit);
-  if (Leer(d0.a) || Leer(d0.b) || Leer(d0.c) || Leer(d1.a) || Leer(d1.b) || Leer(d1.c)) return "";
-  if (Leer(t0.a) || Leer(t0.b) || Leer(t0.c) || Leer(t1.a) || Leer(t1.b) || Leer(t1.c)) return "";
+std::string DurationText(std::string_view startDate, std::string_view startTime, std::string_view stopDate,
+                         std::string_view stopTime, DateOrder form) {
+  const StampParts d0 = SplitStamp(startDate), d1 = SplitStamp(stopDate);
+  const StampParts t0 = SplitStamp(startTime), t1 = SplitStamp(stopTime);
+  if (Blank(d0.a) || Blank(d0.b) || Blank(d0.c) || Blank(d1.a) || Blank(d1.b) || Blank(d1.c)) return "";
+  if (Blank(t0.a) || Blank(t0.b) || Blank(t0.c) || Blank(t1.a) || Blank(t1.b) || Blank(t1.c)) return "";
   if (fw::Val(d1.c) < fw::Val(d0.c)) return "";
 
-  const bool monatZuerst = form == Datumsform::MonatZuerst;
-  const std::string& tag0 = monatZuerst ? d0.b : d0.a;
-  const std::string& tag1 = monatZuerst ? d1.b : d1.a;
-  const std::string& mon0 = monatZuerst ? d0.a : d0.b;
-  const std::string& mon1 = monatZuerst ? d1.a : d1.b;
+  const bool monthFirst = form == DateOrder::MonthFirst;
+  const std::string& day0 = monthFirst ? d0.b : d0.a;
+  const std::string& day1 = monthFirst ? d1.b : d1.a;
+  const std::string& month0 = monthFirst ? d0.a : d0.b;
+  const std::string& month1 = monthFirst ? d1.a : d1.b;
 
-  int32_t J = Diff(d1.c, d0.c);
-  int32_t M = Diff(mon1, mon0);
-  if (M < 0) {
-    M += 12;
-    J -= 1;
+  int32_t years = Diff(d1.c, d0.c);
+  int32_t months = Diff(month1, month0);
+  if (months < 0) {
+    months += 12;
+    years -= 1;
   }
-  int32_t T = Diff(tag1, tag0);
-  if (T < 0) {
-    T += 30;
-    M -= 1;
+  int32_t days = Diff(day1, day0);
+  if (days < 0) {
+    days += 30;
+    months -= 1;
   }
-  int32_t St = Diff(t1.a, t0.a);
-  int32_t Mi = Diff(t1.b, t0.b);
-  int32_t S = Diff(t1.c, t0.c);
-  if (S < 0) {
-    S += 60;
-    Mi -= 1;
+  int32_t hours = Diff(t1.a, t0.a);
+  int32_t minutes = Diff(t1.b, t0.b);
+  int32_t seconds = Diff(t1.c, t0.c);
+  if (seconds < 0) {
+    seconds += 60;
+    minutes -= 1;
   }
-  if (Mi < 0) {
-    Mi += 60;
-    St -= 1;
+  if (minutes < 0) {
+    minutes += 60;
+    hours -= 1;
   }
-  if (St < 0) {
-    St += 24;
-    T -= 1;
+  if (hours < 0) {
+    hours += 24;
+    days -= 1;
   }
-  return fw::Str(J) + " J.  " + fw::Str(M) + " Mon.  " + fw::Str(T) + " T.  " + fw::Str(St) + " St. " + fw::Str(Mi) +
-         " Min. " + fw::Str(S) + " Sec. ";
+  return fw::Str(years) + " J.  " + fw::Str(months) + " Mon.  " + fw::Str(days) + " T.  " + fw::Str(hours) + " St. " + fw::Str(minutes) +
+         " Min. " + fw::Str(seconds) + " Sec. ";
 }
 
 }  // namespace evaluation

@@ -1,0 +1,147 @@
+// The File Former window's serial capture: opening and closing the port, the
+// received lines into the capture file, and the thread that shows them.
+#include <climits>
+#include <functional>
+#include <string>
+
+#include "fileformer/File_Checker.h"
+#include "fileformer/PortCapture.h"
+#include "shell/globals/Module1.h"
+
+namespace {
+
+// Cuts every complete line off the receive buffer.
+void ForEachReceivedLine(const std::function<void(const std::string&)>& perLine) {
+  fileformer::CaptureBuffer().CutLines(Module1::Satz_Stop, perLine);
+}
+
+}  // namespace
+
+void Timer_Ersatz::Event_Run() {
+  // Never opens a File Former of its own: the window's close ends this thread.
+  File_Checker* w = fw::OpenInstance<File_Checker>();
+  if (!w) return;
+  const int32_t added = fw::Len(w->Port_String);
+  // The count sums every capture of the window; it stops at its largest value.
+  w->Port_string_Len = w->Port_string_Len > INT32_MAX - added ? INT32_MAX : w->Port_string_Len + added;
+  w->Port_String = fw::Trim(w->Port_String);
+  if (w->Port_String.empty()) return;
+  w->myEditField->SetText(fileformer::AppendPreviewLine(w->myEditField->Text(), w->Port_String));
+  w->Port_String = "";
+  w->myEditField->SetSelStart(fw::Len(w->myEditField->Text()));
+  w->myEditField->SetFocus();
+}
+
+void File_Checker::BT_Open_Port_Action() {
+  if (Module1::ComNotExist) {
+    Status_Anz->SetText("Installieren Sie eine serielle Schnittstelle. Z.B. USB zu Com Adapter.");
+    BT_Open_Port->SetEnabled(false);
+    return;
+  }
+  if (port_is_open) {
+    close_port();
+    return;
+  }
+
+  const auto file = fw::GetSaveFolderItem("any", "Port_Open_.txt");
+  if (!file || !IsOpen()) return;
+  if (file->Exists()) file->Delete();
+  streamPort = file->CreateTextFile();
+  if (!streamPort) return;
+  In_File_Name = file->AbsolutePath();
+  Nur_File_Name = file->Name();
+  const std::string started = "Open-Port File: " + Nur_File_Name + " gestartet.";
+  Status_Anz->SetText(started);
+  Module1::PutInLog(started);
+
+  // A port gone from the machine's list (or never chosen) does not open.
+  const int32_t port = Module1::SerialPortId;
+  const bool known = port >= 0 && port < fw::SerialPortCount();
+  const std::string portName = known ? fw::SerialPortName(port) : "Nr. " + fw::Str(port);
+  SerialInterface->SetSerialPort(port);
+  SerialInterface->SetBaud(Module1::GL_Baud_Raten);
+  SerialInterface->SetBits(Module1::GL_Bits);
+  SerialInterface->SetParity(Module1::GL_Parity);
+  SerialInterface->SetStop(Module1::GL_Stop);
+
+  EndPreview();  // its text is replaced
+  myEditField->SetText("");
+  ListBox1->DeleteAllRows();
+  Port_String = "";
+
+  if (known && SerialInterface->Open()) {
+    port_is_open = true;
+    BT_Open_Port->SetCaption("Port Stoppen");
+    Module1::PutInLog("Serieller Port " + portName + " ist geöffnet!" + "\r\n");
+    d = fw::Date::Now();
+    Port_start = fileformer::CaptureTimeText(d);
+    Proz_Anz->SetText(Port_start);
+    openTextBtn->SetEnabled(false);
+    Zeilen_Grp->SetEnabled(true);
+    Spalten_Grp->SetEnabled(true);
+    Filter_Grp->SetEnabled(true);
+    Bt_Anwenden->SetEnabled(true);
+    myEditField->SetFocus();
+    return;
+  }
+
+  streamPort->Close();
+  streamPort.reset();
+  const std::string closed = "Open-Port File: " + Nur_File_Name + " geschlossen.";
+  Status_Anz->SetText(closed);
+  Module1::PutInLog("Kann seriellen Port " + portName + " nicht öffnen!" + "\r\n");
+  Module1::PutInLog(closed);
+}
+
+void File_Checker::SerialInterface_DataAvailable() {
+  fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
+  // The stop marker is read anew at every event: a new one from the control
+  // panel applies to a running capture at once.
+  ForEachReceivedLine([this](const std::string& line) {
+    if (streamPort && streamPort->WriteLine(line)) streamPort->Flush();  // each line on disk at once
+    Port_String = line;
+    t_e->Run();
+    fw::Yield();
+  });
+  t_e->Run();
+}
+
+void File_Checker::SerialInterface_Lost() {
+  // The device went away (hang-up): keep what came before, then end the
+  // capture as a stop does; the capture file stays.
+  if (!port_is_open) return;
+  SerialInterface_DataAvailable();
+  if (port_is_open) close_port();
+}
+
+void File_Checker::close_port() {
+  port_is_open = false;
+  BT_Open_Port->SetCaption("Port Starten");
+  Module1::PutInLog("Open-Port File: " + Nur_File_Name + " geschlossen.");
+  d = fw::Date::Now();
+  Port_stop = fileformer::CaptureTimeText(d);
+  Status_Anz->SetText(Nur_File_Name + ": " + fw::Str(Port_string_Len) + " Byte; " + Port_start + "/" + Port_stop);
+  if (streamPort) {
+    streamPort->Close();
+    streamPort.reset();
+  }
+  SerialInterface->Flush();
+  SerialInterface->Close();
+  openTextBtn->SetEnabled(true);
+}
+
+void File_Checker::EndCaptureQuietly() {
+  if (port_is_open) {
+    // Lines already received still reach the capture file.
+    fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
+    ForEachReceivedLine([this](const std::string& line) {
+      if (streamPort) streamPort->WriteLine(line);
+    });
+    port_is_open = false;
+    SerialInterface->Close();
+  }
+  if (streamPort) {
+    streamPort->Close();
+    streamPort.reset();
+  }
+}
