@@ -67,8 +67,14 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
 
   // Slots 0 .. n, empty at the start of every record; none for a negative count.
   const size_t slotCount = static_cast<size_t>(std::max(n + 1, 0));
+  // Only the office text of all columns keeps every field; the other choices
+  // read one or two fields (-1: none; a column without a slot reads empty).
+  const bool allFields = !set.Measurement && set.AllColumns;
+  const int32_t filterAt = !set.NoFilter && set.FilterColumn >= 0 && set.FilterColumn <= n ? set.FilterColumn : -1;
+  const int32_t saveAt = !set.AllColumns && set.SaveColumn >= 0 && set.SaveColumn <= n - 1 ? set.SaveColumn : -1;
+  const int32_t lastNeeded = std::max(filterAt, saveAt);
   // Empty between records: each record empties the slots it filled.
-  if (slots.size() != slotCount) slots.assign(slotCount, std::string_view());
+  if (allFields && slots.size() != slotCount) slots.assign(slotCount, std::string_view());
   size_t used = 0;  // slots this record has filled
   auto slot = [&slots](int32_t k) -> std::string_view {
     return k >= 0 && static_cast<size_t>(k) < slots.size() ? slots[static_cast<size_t>(k)] : std::string_view();
@@ -96,6 +102,42 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
       if (!hasSep) {
         r += record;
         r += kCrLf;
+      } else if (!allFields) {
+        // Only the filter field and the saved field are read: the scan ends
+        // after the later of the two.
+        std::string_view filterField, saveField;
+        if (lastNeeded >= 0) {
+          size_t d = 0;
+          for (int32_t k = 0;; ++k) {
+            const size_t g = Find(record, sep, d);
+            if (g == npos) break;
+            if (k == filterAt || k == saveAt) {
+              const std::string_view field = TrimView(record.substr(d, g - d));
+              if (k == filterAt) filterField = field;
+              if (k == saveAt) saveField = field;
+            }
+            d = g + sep.size();
+            target.Pass();
+            if (k >= lastNeeded || d >= record.size()) break;
+          }
+        }
+        const bool accepted = set.NoFilter || (set.FilterView ? set.FilterView->ShownEquals(filterField, set.FilterValue)
+                                                              : detail::SameText(set.FilterValue, filterField));
+        if (accepted) {
+          if (set.Measurement) {
+            if (saveAt >= 0)
+              target.WriteValue(static_cast<float>(set.FilterView ? set.FilterView->ValShown(saveField) : fw::Val(saveField)));
+          } else {
+            for (int32_t i = 0; i < n; ++i) {
+              if (saveAt == i) {
+                r += saveField;
+                r += ';';
+                r += kCrLf;
+              }
+              target.Pass();
+            }
+          }
+        }
       } else {
         used = 0;
         size_t d = 0, k = 0;
@@ -112,36 +154,15 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
           target.Pass();
           if (d >= record.size()) break;
         }
-        bool accepted = set.NoFilter;
-        if (!accepted) {
-          const std::string_view field = slot(set.FilterColumn);
-          accepted = set.FilterView ? set.FilterView->ShownEquals(field, set.FilterValue)
-                                    : detail::SameText(set.FilterValue, field);
-        }
+        const bool accepted = set.NoFilter || (set.FilterView ? set.FilterView->ShownEquals(slot(set.FilterColumn), set.FilterValue)
+                                                              : detail::SameText(set.FilterValue, slot(set.FilterColumn)));
         if (accepted) {
-          if (set.Measurement) {
-            const int32_t c = set.SaveColumn;
-            if (!set.AllColumns && c >= 0 && c <= n - 1) {
-              const std::string_view field = slot(c);
-              target.WriteValue(static_cast<float>(set.FilterView ? fw::Val(set.FilterView->Apply(field)) : fw::Val(field)));
-            }
-          } else if (set.AllColumns) {
-            for (int32_t i = 0; i < n; ++i) {
-              r += slot(i);
-              r += ';';
-              target.Pass();
-            }
-            r += kCrLf;
-          } else {
-            for (int32_t i = 0; i < n; ++i) {
-              if (set.SaveColumn == i) {
-                r += slot(i);
-                r += ';';
-                r += kCrLf;
-              }
-              target.Pass();
-            }
+          for (int32_t i = 0; i < n; ++i) {
+            r += slot(i);
+            r += ';';
+            target.Pass();
           }
+          r += kCrLf;
         }
         for (size_t i = 0; i < used; ++i) slots[i] = std::string_view();
       }

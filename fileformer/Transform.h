@@ -52,6 +52,8 @@ struct TextTransform {
       if ((field[i] == alt[0] ? neu[0] : field[i]) != value[i]) return false;
     return true;
   }
+  // fw::Val(Apply(field)), without a copy on the heap for a byte swap.
+  double ValShown(std::string_view field) const;
   // Only one byte is replaced by another, and neither is a blank or a byte
   // of the given markers: cutting a text into records and fields then gives
   // the same pieces before the replacement as after it.

@@ -56,7 +56,9 @@ inline size_t CountByte(std::string_view s, char c) {
     for (; i + 8 <= n; i += 8) {
       uint64_t w;
       std::memcpy(&w, d + i, 8);
-      count += static_cast<size_t>(std::popcount(detail::BytesEqualExact(w, c)));
+      // One high bit per equal byte: their sum in the top byte, with no
+      // popcount instruction to rely on.
+      count += static_cast<size_t>(((detail::BytesEqualExact(w, c) >> 7) * detail::kByteOnes) >> 56);
     }
   }
   for (; i < n; ++i) count += d[i] == c;
