@@ -42,7 +42,13 @@ class FileTextInputStream final : public TextInputStream {
       }
       const std::string_view line = std::string_view(buf_).substr(head_, hit - head_);
       head_ = hit + 1;
-      if (buf_[hit] == '\r') skipLf_ = true;  // a LF right after belongs to this line end
+      if (buf_[hit] == '\r') {
+        // A LF right after belongs to this line end, also when it arrives later.
+        if (head_ < buf_.size())
+          head_ += buf_[head_] == '\n';
+        else
+          skipLf_ = true;
+      }
       return line;
     }
   }
