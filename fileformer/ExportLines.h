@@ -92,7 +92,9 @@ bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, 
     text.clear();
     SplitRecords(in.ReadLineView(), split, target, text, slots);
     TransformSteps steps;
-    pending.Append(text, settings.transform, &steps);
+    // A line with no office text (no record accepted) has nothing to replace;
+    // a removal list still names its step.
+    if (!text.empty() || !settings.transform.removal.empty()) pending.Append(text, settings.transform, &steps);
     if (!pending.Ok() || !target.LineDone(steps)) break;
   }
   return pending.Write();
