@@ -28,7 +28,7 @@ inline size_t FirstCharBytes(std::string_view s) {
 
 // std::string_view::find, without the library call for the common marker of
 // one byte in a short record.
-inline size_t Find(std::string_view s, std::string_view what, size_t from) {
+[[gnu::always_inline]] inline size_t Find(std::string_view s, std::string_view what, size_t from) {
   return what.size() == 1 ? fw::FindByte(s, what[0], from) : s.find(what, from);
 }
 
@@ -97,7 +97,7 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
     size_t e = endMarker.empty() ? npos : Find(s, endMarker, p + pFirst);
     if (e == npos) e = len;
 
-    const std::string_view record = e > p + m ? TrimView(s.substr(p + m, e - p - m)) : std::string_view();
+    const std::string_view record = e > p + m ? TrimView(std::string_view(s.data() + p + m, e - p - m)) : std::string_view();
     if (!record.empty()) {
       if (!hasSep) {
         r += record;
@@ -112,7 +112,7 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
             const size_t g = Find(record, sep, d);
             if (g == npos) break;
             if (k == filterAt || k == saveAt) {
-              const std::string_view field = TrimView(record.substr(d, g - d));
+              const std::string_view field = TrimView(std::string_view(record.data() + d, g - d));
               if (k == filterAt) filterField = field;
               if (k == saveAt) saveField = field;
             }
@@ -144,7 +144,7 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
         for (;;) {
           const size_t g = Find(record, sep, d);
           if (g == npos) break;
-          const std::string_view field = TrimView(record.substr(d, g - d));
+          const std::string_view field = TrimView(std::string_view(record.data() + d, g - d));
           if (!field.empty() && k < slotCount) {
             slots[k] = field;
             used = k + 1;
