@@ -71,6 +71,13 @@ inline size_t CountByte(std::string_view s, char c) {
       // popcount instruction to rely on.
       count += static_cast<size_t>(((detail::BytesEqualExact(w, c) >> 7) * detail::kByteOnes) >> 56);
     }
+    // The rest as the text's last word, the bytes counted already masked off.
+    if (i < n && n >= 8) {
+      uint64_t w;
+      std::memcpy(&w, d + n - 8, 8);
+      const uint64_t h = detail::BytesEqualExact(w, c) & (~uint64_t{0} << (8 * (i - (n - 8))));
+      return count + static_cast<size_t>(((h >> 7) * detail::kByteOnes) >> 56);
+    }
   }
   for (; i < n; ++i) count += d[i] == c;
   return count;
