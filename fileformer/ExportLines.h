@@ -43,15 +43,15 @@ void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings,
   split.FilterView = swapAfter ? &transform : nullptr;
   std::string line, unused;
   std::vector<std::string_view> slots;
-  while (!in.EndOfFile()) {
+  std::string_view raw;
+  while (in.NextLineView(&raw)) {
     TransformSteps steps;
     if (swapAfter) {
-      const std::string_view raw = in.ReadLineView();
       steps.replacements = transform.CountSwapped(raw);
       steps.anyReplaced = steps.replacements > 0;
       SplitRecords(raw, split, target, unused, slots);
     } else {
-      transform.ApplyInto(in.ReadLineView(), line, &steps);
+      transform.ApplyInto(raw, line, &steps);
       SplitRecords(line, split, target, unused, slots);
     }
     if (!target.LineDone(steps)) break;
@@ -88,9 +88,10 @@ bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, 
   PendingText pending(out);
   std::string text;
   std::vector<std::string_view> slots;
-  while (!in.EndOfFile()) {
+  std::string_view raw;
+  while (in.NextLineView(&raw)) {
     text.clear();
-    SplitRecords(in.ReadLineView(), split, target, text, slots);
+    SplitRecords(raw, split, target, text, slots);
     TransformSteps steps;
     // A line with no office text (no record accepted) has nothing to replace;
     // a removal list still names its step.

@@ -53,6 +53,21 @@ class FileTextInputStream final : public TextInputStream {
     }
   }
 
+  bool NextLineView(std::string_view* line) override {
+    // The usual case, a whole line in the buffer with its line end: no
+    // second look at the file.
+    if (!skipLf_ && head_ < buf_.size()) {
+      const size_t hit = FindEitherByte(buf_, '\r', '\n', head_);
+      if (hit != std::string::npos && (buf_[hit] == '\n' || hit + 1 < buf_.size())) {
+        *line = std::string_view(buf_.data() + head_, hit - head_);
+        head_ = hit + 1;
+        if (buf_[hit] == '\r') head_ += buf_[head_] == '\n';
+        return true;
+      }
+    }
+    return TextInputStream::NextLineView(line);
+  }
+
   std::string ReadAll() override {
     DropPendingLf();
     while (Fill() > 0) DropPendingLf();
