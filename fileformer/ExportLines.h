@@ -41,6 +41,7 @@ void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings,
   // the export reads need it: no copy of every line.
   const bool swapAfter = transform.SwapsOneByteApartFrom({split.Start, split.Stop, split.Separator});
   split.FilterView = swapAfter ? &transform : nullptr;
+  const SplitPlan plan(split);
   std::string line, unused;
   std::vector<std::string_view> slots;
   std::string_view raw;
@@ -49,10 +50,10 @@ void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings,
     if (swapAfter) {
       steps.replacements = transform.CountSwapped(raw);
       steps.anyReplaced = steps.replacements > 0;
-      SplitRecords(raw, split, target, unused, slots);
+      SplitRecords(raw, plan, target, unused, slots);
     } else {
       transform.ApplyInto(raw, line, &steps);
-      SplitRecords(line, split, target, unused, slots);
+      SplitRecords(line, plan, target, unused, slots);
     }
     if (!target.LineDone(steps)) break;
   }
@@ -85,13 +86,14 @@ bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, 
   SplitSettings split = settings.split;
   split.Measurement = false;
   split.FilterView = &settings.transform;
+  const SplitPlan plan(split);
   PendingText pending(out);
   std::string text;
   std::vector<std::string_view> slots;
   std::string_view raw;
   while (in.NextLineView(&raw)) {
     text.clear();
-    SplitRecords(raw, split, target, text, slots);
+    SplitRecords(raw, plan, target, text, slots);
     TransformSteps steps;
     // A line with no office text (no record accepted) has nothing to replace;
     // a removal list still names its step.

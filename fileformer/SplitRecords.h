@@ -42,10 +42,50 @@ inline bool SameText(std::string_view a, std::string_view b) {
 
 }  // namespace detail
 
+// What the splitting derives from the settings, taken once for all lines of
+// an export.
+struct SplitPlan {
+  explicit SplitPlan(const SplitSettings& settings)
+      : set(settings),
+        start(settings.Start),
+        stop(settings.Stop),
+        sep(settings.Separator),
+        hasStart(!start.empty()),
+        hasStop(!stop.empty()),
+        hasSep(!sep.empty()),
+        n(settings.Columns),
+        slotCount(static_cast<size_t>(std::max(n + 1, 0))),
+        allFields(!settings.Measurement && settings.AllColumns),
+        filterAt(!settings.NoFilter && settings.FilterColumn >= 0 && settings.FilterColumn <= n ? settings.FilterColumn
+                                                                                                 : -1),
+        saveAt(!settings.AllColumns && settings.SaveColumn >= 0 && settings.SaveColumn <= n - 1 ? settings.SaveColumn
+                                                                                                 : -1),
+        lastNeeded(std::max(filterAt, saveAt)),
+        next(hasStart ? start : stop),
+        nextFirst(detail::FirstCharBytes(next)),
+        endMarker(hasStop ? stop : start) {}
+
+  const SplitSettings& set;
+  std::string_view start, stop, sep;
+  bool hasStart, hasStop, hasSep;
+  int32_t n;
+  // Slots 0 .. n, empty at the start of every record; none for a negative count.
+  size_t slotCount;
+  // Only the office text of all columns keeps every field; the other choices
+  // read one or two fields (-1: none; a column without a slot reads empty).
+  bool allFields;
+  int32_t filterAt, saveAt, lastNeeded;
+  // The marker that begins the next record, and the bytes of its first
+  // character (the record's end is searched from the character after it).
+  std::string_view next;
+  size_t nextFirst;
+  std::string_view endMarker;
+};
+
 // Byte offsets throughout: the markers and the separator are whole
 // characters, so a byte search finds them where a search by characters does.
 template <class Target>
-void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, std::string& r,
+void SplitRecords(std::string_view s, const SplitPlan& plan, Target& target, std::string& r,
                   std::vector<std::string_view>& slots) {
   using detail::FirstCharBytes;
   using detail::Find;
@@ -54,36 +94,29 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
   constexpr char kCrLf[] = "\r\n";
   const size_t len = s.size();
   if (len == 0) return;
-  const bool hasStart = !set.Start.empty(), hasStop = !set.Stop.empty(), hasSep = !set.Separator.empty();
-  const int32_t n = set.Columns;
-  const std::string_view start = set.Start, stop = set.Stop, sep = set.Separator;
+  const SplitSettings& set = plan.set;
+  const bool hasStart = plan.hasStart, hasSep = plan.hasSep;
+  const int32_t n = plan.n;
+  const std::string_view start = plan.start, sep = plan.sep;
 
-  if (!hasStart && !hasStop && !hasSep) {
+  if (!hasStart && !plan.hasStop && !hasSep) {
     r += TrimView(s);
     r += kCrLf;
     target.LineCounted(static_cast<int32_t>(len));
     return;
   }
 
-  // Slots 0 .. n, empty at the start of every record; none for a negative count.
-  const size_t slotCount = static_cast<size_t>(std::max(n + 1, 0));
-  // Only the office text of all columns keeps every field; the other choices
-  // read one or two fields (-1: none; a column without a slot reads empty).
-  const bool allFields = !set.Measurement && set.AllColumns;
-  const int32_t filterAt = !set.NoFilter && set.FilterColumn >= 0 && set.FilterColumn <= n ? set.FilterColumn : -1;
-  const int32_t saveAt = !set.AllColumns && set.SaveColumn >= 0 && set.SaveColumn <= n - 1 ? set.SaveColumn : -1;
-  const int32_t lastNeeded = std::max(filterAt, saveAt);
+  const size_t slotCount = plan.slotCount;
+  const bool allFields = plan.allFields;
+  const int32_t filterAt = plan.filterAt, saveAt = plan.saveAt, lastNeeded = plan.lastNeeded;
   // Empty between records: each record empties the slots it filled.
   if (allFields && slots.size() != slotCount) slots.assign(slotCount, std::string_view());
   size_t used = 0;  // slots this record has filled
   auto slot = [&slots](int32_t k) -> std::string_view {
     return k >= 0 && static_cast<size_t>(k) < slots.size() ? slots[static_cast<size_t>(k)] : std::string_view();
   };
-  // The marker that begins the next record, and the bytes of its first
-  // character (the record's end is searched from the character after it).
-  const std::string_view next = hasStart ? start : stop;
-  const size_t nextFirst = FirstCharBytes(next);
-  const std::string_view endMarker = hasStop ? stop : start;
+  const std::string_view next = plan.next, endMarker = plan.endMarker;
+  const size_t nextFirst = plan.nextFirst;
 
   size_t p = 0, m = 0, pFirst = 0;
   if (hasStart) {
@@ -178,6 +211,12 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
     if (p + nextFirst >= len) break;  // the marker is the line's last character
   }
   target.LineCounted(static_cast<int32_t>(std::min<size_t>(len, INT32_MAX)));
+}
+
+template <class Target>
+void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, std::string& r,
+                  std::vector<std::string_view>& slots) {
+  SplitRecords(s, SplitPlan(set), target, r, slots);
 }
 
 }  // namespace fileformer
