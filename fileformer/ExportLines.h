@@ -41,18 +41,19 @@ void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings,
   // the export reads need it: no copy of every line.
   const bool swapAfter = transform.SwapsOneByteApartFrom({split.Start, split.Stop, split.Separator});
   split.FilterView = swapAfter ? &transform : nullptr;
+  const SplitPlan plan(split);
   std::string line, unused;
   std::vector<std::string_view> slots;
-  while (!in.EndOfFile()) {
+  std::string_view raw;
+  while (in.NextLineView(&raw)) {
     TransformSteps steps;
     if (swapAfter) {
-      const std::string_view raw = in.ReadLineView();
       steps.replacements = transform.CountSwapped(raw);
       steps.anyReplaced = steps.replacements > 0;
-      SplitRecords(raw, split, target, unused, slots);
+      SplitRecords(raw, plan, target, unused, slots);
     } else {
-      transform.ApplyInto(in.ReadLineView(), line, &steps);
-      SplitRecords(line, split, target, unused, slots);
+      transform.ApplyInto(raw, line, &steps);
+      SplitRecords(line, plan, target, unused, slots);
     }
     if (!target.LineDone(steps)) break;
   }
@@ -85,14 +86,18 @@ bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, 
   SplitSettings split = settings.split;
   split.Measurement = false;
   split.FilterView = &settings.transform;
+  const SplitPlan plan(split);
   PendingText pending(out);
   std::string text;
   std::vector<std::string_view> slots;
-  while (!in.EndOfFile()) {
+  std::string_view raw;
+  while (in.NextLineView(&raw)) {
     text.clear();
-    SplitRecords(in.ReadLineView(), split, target, text, slots);
+    SplitRecords(raw, plan, target, text, slots);
     TransformSteps steps;
-    pending.Append(text, settings.transform, &steps);
+    // A line with no office text (no record accepted) has nothing to replace;
+    // a removal list still names its step.
+    if (!text.empty() || !settings.transform.removal.empty()) pending.Append(text, settings.transform, &steps);
     if (!pending.Ok() || !target.LineDone(steps)) break;
   }
   return pending.Write();

@@ -28,7 +28,7 @@ inline size_t FirstCharBytes(std::string_view s) {
 
 // std::string_view::find, without the library call for the common marker of
 // one byte in a short record.
-inline size_t Find(std::string_view s, std::string_view what, size_t from) {
+[[gnu::always_inline]] inline size_t Find(std::string_view s, std::string_view what, size_t from) {
   return what.size() == 1 ? fw::FindByte(s, what[0], from) : s.find(what, from);
 }
 
@@ -42,10 +42,50 @@ inline bool SameText(std::string_view a, std::string_view b) {
 
 }  // namespace detail
 
+// What the splitting derives from the settings, taken once for all lines of
+// an export.
+struct SplitPlan {
+  explicit SplitPlan(const SplitSettings& settings)
+      : set(settings),
+        start(settings.Start),
+        stop(settings.Stop),
+        sep(settings.Separator),
+        hasStart(!start.empty()),
+        hasStop(!stop.empty()),
+        hasSep(!sep.empty()),
+        n(settings.Columns),
+        slotCount(static_cast<size_t>(std::max(n + 1, 0))),
+        allFields(!settings.Measurement && settings.AllColumns),
+        filterAt(!settings.NoFilter && settings.FilterColumn >= 0 && settings.FilterColumn <= n ? settings.FilterColumn
+                                                                                                 : -1),
+        saveAt(!settings.AllColumns && settings.SaveColumn >= 0 && settings.SaveColumn <= n - 1 ? settings.SaveColumn
+                                                                                                 : -1),
+        lastNeeded(std::max(filterAt, saveAt)),
+        next(hasStart ? start : stop),
+        nextFirst(detail::FirstCharBytes(next)),
+        endMarker(hasStop ? stop : start) {}
+
+  const SplitSettings& set;
+  std::string_view start, stop, sep;
+  bool hasStart, hasStop, hasSep;
+  int32_t n;
+  // Slots 0 .. n, empty at the start of every record; none for a negative count.
+  size_t slotCount;
+  // Only the office text of all columns keeps every field; the other choices
+  // read one or two fields (-1: none; a column without a slot reads empty).
+  bool allFields;
+  int32_t filterAt, saveAt, lastNeeded;
+  // The marker that begins the next record, and the bytes of its first
+  // character (the record's end is searched from the character after it).
+  std::string_view next;
+  size_t nextFirst;
+  std::string_view endMarker;
+};
+
 // Byte offsets throughout: the markers and the separator are whole
 // characters, so a byte search finds them where a search by characters does.
 template <class Target>
-void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, std::string& r,
+void SplitRecords(std::string_view s, const SplitPlan& plan, Target& target, std::string& r,
                   std::vector<std::string_view>& slots) {
   using detail::FirstCharBytes;
   using detail::Find;
@@ -54,30 +94,29 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
   constexpr char kCrLf[] = "\r\n";
   const size_t len = s.size();
   if (len == 0) return;
-  const bool hasStart = !set.Start.empty(), hasStop = !set.Stop.empty(), hasSep = !set.Separator.empty();
-  const int32_t n = set.Columns;
-  const std::string_view start = set.Start, stop = set.Stop, sep = set.Separator;
+  const SplitSettings& set = plan.set;
+  const bool hasStart = plan.hasStart, hasSep = plan.hasSep;
+  const int32_t n = plan.n;
+  const std::string_view start = plan.start, sep = plan.sep;
 
-  if (!hasStart && !hasStop && !hasSep) {
+  if (!hasStart && !plan.hasStop && !hasSep) {
     r += TrimView(s);
     r += kCrLf;
     target.LineCounted(static_cast<int32_t>(len));
     return;
   }
 
-  // Slots 0 .. n, empty at the start of every record; none for a negative count.
-  const size_t slotCount = static_cast<size_t>(std::max(n + 1, 0));
+  const size_t slotCount = plan.slotCount;
+  const bool allFields = plan.allFields;
+  const int32_t filterAt = plan.filterAt, saveAt = plan.saveAt, lastNeeded = plan.lastNeeded;
   // Empty between records: each record empties the slots it filled.
-  if (slots.size() != slotCount) slots.assign(slotCount, std::string_view());
+  if (allFields && slots.size() != slotCount) slots.assign(slotCount, std::string_view());
   size_t used = 0;  // slots this record has filled
   auto slot = [&slots](int32_t k) -> std::string_view {
     return k >= 0 && static_cast<size_t>(k) < slots.size() ? slots[static_cast<size_t>(k)] : std::string_view();
   };
-  // The marker that begins the next record, and the bytes of its first
-  // character (the record's end is searched from the character after it).
-  const std::string_view next = hasStart ? start : stop;
-  const size_t nextFirst = FirstCharBytes(next);
-  const std::string_view endMarker = hasStop ? stop : start;
+  const std::string_view next = plan.next, endMarker = plan.endMarker;
+  const size_t nextFirst = plan.nextFirst;
 
   size_t p = 0, m = 0, pFirst = 0;
   if (hasStart) {
@@ -91,18 +130,54 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
     size_t e = endMarker.empty() ? npos : Find(s, endMarker, p + pFirst);
     if (e == npos) e = len;
 
-    const std::string_view record = e > p + m ? TrimView(s.substr(p + m, e - p - m)) : std::string_view();
+    const std::string_view record = e > p + m ? TrimView(std::string_view(s.data() + p + m, e - p - m)) : std::string_view();
     if (!record.empty()) {
       if (!hasSep) {
         r += record;
         r += kCrLf;
+      } else if (!allFields) {
+        // Only the filter field and the saved field are read: the scan ends
+        // after the later of the two.
+        std::string_view filterField, saveField;
+        if (lastNeeded >= 0) {
+          size_t d = 0;
+          for (int32_t k = 0;; ++k) {
+            const size_t g = Find(record, sep, d);
+            if (g == npos) break;
+            if (k == filterAt || k == saveAt) {
+              const std::string_view field = TrimView(std::string_view(record.data() + d, g - d));
+              if (k == filterAt) filterField = field;
+              if (k == saveAt) saveField = field;
+            }
+            d = g + sep.size();
+            target.Pass();
+            if (k >= lastNeeded || d >= record.size()) break;
+          }
+        }
+        const bool accepted = set.NoFilter || (set.FilterView ? set.FilterView->ShownEquals(filterField, set.FilterValue)
+                                                              : detail::SameText(set.FilterValue, filterField));
+        if (accepted) {
+          if (set.Measurement) {
+            if (saveAt >= 0)
+              target.WriteValue(static_cast<float>(set.FilterView ? set.FilterView->ValShown(saveField) : fw::Val(saveField)));
+          } else {
+            for (int32_t i = 0; i < n; ++i) {
+              if (saveAt == i) {
+                r += saveField;
+                r += ';';
+                r += kCrLf;
+              }
+              target.Pass();
+            }
+          }
+        }
       } else {
         used = 0;
         size_t d = 0, k = 0;
         for (;;) {
           const size_t g = Find(record, sep, d);
           if (g == npos) break;
-          const std::string_view field = TrimView(record.substr(d, g - d));
+          const std::string_view field = TrimView(std::string_view(record.data() + d, g - d));
           if (!field.empty() && k < slotCount) {
             slots[k] = field;
             used = k + 1;
@@ -112,36 +187,15 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
           target.Pass();
           if (d >= record.size()) break;
         }
-        bool accepted = set.NoFilter;
-        if (!accepted) {
-          const std::string_view field = slot(set.FilterColumn);
-          accepted = set.FilterView ? set.FilterView->ShownEquals(field, set.FilterValue)
-                                    : detail::SameText(set.FilterValue, field);
-        }
+        const bool accepted = set.NoFilter || (set.FilterView ? set.FilterView->ShownEquals(slot(set.FilterColumn), set.FilterValue)
+                                                              : detail::SameText(set.FilterValue, slot(set.FilterColumn)));
         if (accepted) {
-          if (set.Measurement) {
-            const int32_t c = set.SaveColumn;
-            if (!set.AllColumns && c >= 0 && c <= n - 1) {
-              const std::string_view field = slot(c);
-              target.WriteValue(static_cast<float>(set.FilterView ? fw::Val(set.FilterView->Apply(field)) : fw::Val(field)));
-            }
-          } else if (set.AllColumns) {
-            for (int32_t i = 0; i < n; ++i) {
-              r += slot(i);
-              r += ';';
-              target.Pass();
-            }
-            r += kCrLf;
-          } else {
-            for (int32_t i = 0; i < n; ++i) {
-              if (set.SaveColumn == i) {
-                r += slot(i);
-                r += ';';
-                r += kCrLf;
-              }
-              target.Pass();
-            }
+          for (int32_t i = 0; i < n; ++i) {
+            r += slot(i);
+            r += ';';
+            target.Pass();
           }
+          r += kCrLf;
         }
         for (size_t i = 0; i < used; ++i) slots[i] = std::string_view();
       }
@@ -157,6 +211,12 @@ void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, 
     if (p + nextFirst >= len) break;  // the marker is the line's last character
   }
   target.LineCounted(static_cast<int32_t>(std::min<size_t>(len, INT32_MAX)));
+}
+
+template <class Target>
+void SplitRecords(std::string_view s, const SplitSettings& set, Target& target, std::string& r,
+                  std::vector<std::string_view>& slots) {
+  SplitRecords(s, SplitPlan(set), target, r, slots);
 }
 
 }  // namespace fileformer

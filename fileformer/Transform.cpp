@@ -83,6 +83,14 @@ void TextTransform::ApplyAppend(std::string_view s, std::string& out, TransformS
   if (steps) *steps = done;
 }
 
+double TextTransform::ValShown(std::string_view field) const {
+  char swapped[64];
+  if (!byteSwap || field.size() > sizeof swapped) return fw::Val(Apply(field));
+  const char a = alt[0], b = neu[0];
+  for (size_t i = 0; i < field.size(); ++i) swapped[i] = field[i] == a ? b : field[i];
+  return fw::Val(std::string_view(swapped, field.size()));
+}
+
 bool TextTransform::SwapsOneByteApartFrom(std::initializer_list<std::string_view> markers) const {
   if (!byteSwap) return false;
   for (std::string_view m : markers)

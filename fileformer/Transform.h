@@ -44,7 +44,7 @@ struct TextTransform {
   static TextTransform Of(std::string_view removalList, std::string alt, std::string neu);
   std::string Apply(std::string_view s, TransformSteps* steps = nullptr) const;
   // TrimView(Apply(field)) == value, without a copy in the usual case.
-  bool ShownEquals(std::string_view field, std::string_view value) const {
+  [[gnu::always_inline]] bool ShownEquals(std::string_view field, std::string_view value) const {
     if (!byteSwap) return fw::TrimView(Apply(field)) == value;
     field = fw::TrimView(field);  // the swap touches no blank: trimming first gives the same
     if (field.size() != value.size()) return false;
@@ -52,6 +52,8 @@ struct TextTransform {
       if ((field[i] == alt[0] ? neu[0] : field[i]) != value[i]) return false;
     return true;
   }
+  // fw::Val(Apply(field)), without a copy on the heap for a byte swap.
+  double ValShown(std::string_view field) const;
   // Only one byte is replaced by another, and neither is a blank or a byte
   // of the given markers: cutting a text into records and fields then gives
   // the same pieces before the replacement as after it.

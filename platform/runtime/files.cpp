@@ -337,6 +337,12 @@ bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes
 
 BinaryStream::~BinaryStream() = default;
 TextInputStream::~TextInputStream() = default;
+
+bool TextInputStream::NextLineView(std::string_view* line) {
+  if (EndOfFile()) return false;
+  *line = ReadLineView();
+  return true;
+}
 TextOutputStream::~TextOutputStream() = default;
 
 }  // namespace fw

@@ -123,6 +123,9 @@ class TextInputStream {
   virtual std::string_view ReadLineView() = 0;
   virtual std::string ReadAll() = 0;  // byte for byte, from the current point
   virtual bool EndOfFile() = 0;  // the EOF property
+  // Not EndOfFile, and then the next line into *line (as ReadLineView): one
+  // call a line for a loop over all lines.
+  virtual bool NextLineView(std::string_view* line);
   virtual void Close() = 0;
 };
 

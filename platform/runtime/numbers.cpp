@@ -117,10 +117,10 @@ bool Overflows(std::string_view body, const NumberScan& n) {
 // Exact for the usual short numbers: up to 15 significant digits and a
 // decimal exponent within +-22 make both operands exact doubles, so the one
 // multiplication or division rounds correctly. False when it does not apply.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool ValFast(std::string_view body, const NumberScan& n, double& out) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const size_t mEnd = n.mantissaEnd - n.first;
   uint64_t m = 0;
   int digits = 0, exp10 = 0;
@@ -157,12 +157,43 @@ bool ValFast(std::string_view body, const NumberScan& n, double& out) {
   return true;
 }
 
+// The same as ScanNumber and ValFast in one pass, for the usual number of a
+// field: [sign] digits [mark digits] with no exponent after it, at most 15
+// significant digits. False when s is not of that kind.
+bool ValPlain(std::string_view s, double& out) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  uint64_t m = 0;
+  int digits = 0, exp10 = 0;
+  bool mark = false, any = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (IsDigit(c)) {
+      any = true;
+      if (mark) --exp10;
+      if (m == 0 && c == '0') continue;  // leading zeros are no significant digits
+      if (++digits > 15) return false;
+      m = m * 10 + static_cast<uint64_t>(c - '0');
+    } else if ((c == '.' || c == ',') && !mark) {
+      mark = true;
+    } else {
+      break;
+    }
+  }
+  if (!any || (i < s.size() && (s[i] == 'e' || s[i] == 'E')) || exp10 < -22) return false;
+  const double v = m == 0 ? 0.0 : static_cast<double>(m) / kPow10[-exp10];
+  out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 double Val(std::string_view s) {
   size_t b = 0;
   while (b < s.size() && detail::IsTrimmedBlank(s[b])) ++b;
   s.remove_prefix(b);
+  if (double plain; ValPlain(s, plain)) return plain;
   const NumberScan n = ScanNumber(s);
   if (!n.digits) return 0.0;
   std::string_view body = s.substr(n.first, n.end - n.first);

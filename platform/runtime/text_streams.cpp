@@ -42,9 +42,30 @@ class FileTextInputStream final : public TextInputStream {
       }
       const std::string_view line = std::string_view(buf_).substr(head_, hit - head_);
       head_ = hit + 1;
-      if (buf_[hit] == '\r') skipLf_ = true;  // a LF right after belongs to this line end
+      if (buf_[hit] == '\r') {
+        // A LF right after belongs to this line end, also when it arrives later.
+        if (head_ < buf_.size())
+          head_ += buf_[head_] == '\n';
+        else
+          skipLf_ = true;
+      }
       return line;
     }
+  }
+
+  bool NextLineView(std::string_view* line) override {
+    // The usual case, a whole line in the buffer with its line end: no
+    // second look at the file.
+    if (!skipLf_ && head_ < buf_.size()) {
+      const size_t hit = FindEitherByte(buf_, '\r', '\n', head_);
+      if (hit != std::string::npos && (buf_[hit] == '\n' || hit + 1 < buf_.size())) {
+        *line = std::string_view(buf_.data() + head_, hit - head_);
+        head_ = hit + 1;
+        if (buf_[hit] == '\r') head_ += buf_[head_] == '\n';
+        return true;
+      }
+    }
+    return TextInputStream::NextLineView(line);
   }
 
   std::string ReadAll() override {

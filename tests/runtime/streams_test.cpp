@@ -256,7 +256,24 @@ TEST_F(Streams, ReadLineEnds) {
     while (!in->EndOfFile() && got.size() < 10) got.push_back(in->ReadLine());
     EXPECT_EQ(got, c.lines) << c.text;
     EXPECT_EQ(in->ReadLine(), "");
+    // One call a line gives the same lines.
+    auto again = FolderItem(Path("t.txt")).OpenAsTextFile();
+    std::vector<std::string> next;
+    for (std::string_view line; next.size() < 10 && again->NextLineView(&line);) next.emplace_back(line);
+    EXPECT_EQ(next, c.lines) << c.text;
   }
+}
+
+// A CR LF split between two reads of the file is one line end, also for the
+// loop of one call a line.
+TEST_F(Streams, NextLineViewAcrossChunks) {
+  const std::string a(65535, 'a'), b(70000, 'b');
+  PutFile(Path("split"), a + "\r\n" + b + "\r\nc\n\r\nd");
+  auto in = FolderItem(Path("split")).OpenAsTextFile();
+  std::vector<std::string> got;
+  for (std::string_view line; got.size() < 10 && in->NextLineView(&line);) got.emplace_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{a, b, "c", "", "d"}));
+  EXPECT_TRUE(in->EndOfFile());
 }
 
 // The line end is found eight bytes at a time: every place in such a word,

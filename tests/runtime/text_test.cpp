@@ -119,7 +119,7 @@ TEST(ByteSearch, AgreesWithAByteWiseSearch) {
       for (size_t i = 0; i < len; ++i) s += fill[i % fill.size()];
       if (at < len) s[at] = ';';
       if (at + 3 < len) s[at + 3] = '\n';
-      for (size_t from = 0; from <= len; from += 5) {
+      for (size_t from = 0; from <= len; ++from) {
         SCOPED_TRACE(std::to_string(len) + "/" + std::to_string(at) + "/" + std::to_string(from));
         EXPECT_EQ(fw::FindByte(s, ';', from), s.find(';', from));
         EXPECT_EQ(fw::FindEitherByte(s, ';', '\n', from), s.find_first_of(";\n", from));
