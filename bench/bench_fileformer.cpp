@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/peers.h"
 #include "fileformer/CompactFile.h"
 #include "fileformer/ExportLines.h"
 #include "fileformer/Preview.h"
@@ -84,11 +85,7 @@ BENCHMARK(BM_SplitLine);
 // Size of the record file in MB: VEK_FF_BENCH_MB, else a small default so
 // the short CI run stays short (run with VEK_FF_BENCH_MB=100 for the full
 // measurement).
-int64_t RecordFileMB() {
-  const char* env = std::getenv("VEK_FF_BENCH_MB");
-  const long mb = env ? std::atol(env) : 0;
-  return mb > 0 ? mb : 8;
-}
+int64_t RecordFileMB() { return bench::SizeFromEnv("VEK_FF_BENCH_MB", 8); }
 
 // A folder of its own for the record file and the outputs, removed at the
 // end of the run.
