@@ -1,6 +1,7 @@
 #include "evaluation/ExportTable.h"
 
 #include <algorithm>
+#include <span>
 
 #include "platform/fw.h"
 
@@ -17,8 +18,17 @@ size_t ExportLineCount(const ExportTable& table) {
   return lines;
 }
 
-void AppendExportCells(const ExportTable& table, size_t r, size_t first, size_t last, std::string& line) {
+namespace {
+
+const fw::FormatMask& CellMask() {
   static const fw::FormatMask mask("-#.##");
+  return mask;
+}
+
+}  // namespace
+
+void AppendExportCells(const ExportTable& table, size_t r, size_t first, size_t last, std::string& line) {
+  const fw::FormatMask& mask = CellMask();
   for (size_t j = first; j < last; ++j) {
     const std::vector<float>& series = table[j];
     mask.AppendTo(r < series.size() ? series[r] : 0.0f, line);
@@ -47,6 +57,78 @@ std::string ExportText(const ExportTable& table) {
     text += "\r\n";
   }
   return text;
+}
+
+ExportWriter::ExportWriter(const ExportTable& table, fw::TextOutputStream& out)
+    : table_(table), out_(out), lines_(ExportLineCount(table)), full_(lines_) {
+  for (const auto& series : table) full_ = std::min(full_, series.size());
+}
+
+// A cell the short way does not write: through a text of its own.
+bool ExportWriter::WriteLong(float v) {
+  scratch_.clear();
+  CellMask().AppendTo(v, scratch_);
+  scratch_ += ';';
+  return out_.Write(scratch_);
+}
+
+bool ExportWriter::Write(size_t first, size_t last) {
+  const fw::FormatMask& mask = CellMask();
+  const size_t series = table_.size();
+  const size_t width = series + 1;  // steps per line
+  const size_t lineRoom = series * (fw::FormatMask::kShortText + 1) + 2;
+  size_t r = first / width, c = first % width;
+  std::span<char> room;
+  char* p = nullptr;
+  char* end = nullptr;
+  for (size_t k = first; k < last;) {
+    if (static_cast<size_t>(end - p) < lineRoom) {
+      if (p) out_.Commit(static_cast<size_t>(p - room.data()));
+      room = out_.Room(lineRoom);
+      if (room.empty()) return false;
+      p = room.data();
+      end = p + room.size();
+    }
+    if (c == 0 && r < full_ && last - k >= width) {
+      // A whole line with every value there, the common case.
+      size_t j = 0;
+      for (; j < series; ++j) {
+        char* e = mask.WriteShort(table_[j][r], p);
+        if (!e) break;
+        *e = ';';
+        p = e + 1;
+      }
+      if (j == series) {
+        p[0] = '\r';
+        p[1] = '\n';
+        p += 2;
+        k += width;
+        ++r;
+        continue;
+      }
+      k += j;
+      c = j;
+    }
+    if (c == series) {
+      p[0] = '\r';
+      p[1] = '\n';
+      p += 2;
+    } else if (char* e = mask.WriteShort(Value(c, r), p)) {
+      *e = ';';
+      p = e + 1;
+    } else {
+      out_.Commit(static_cast<size_t>(p - room.data()));
+      if (!WriteLong(Value(c, r))) return false;
+      p = end = nullptr;  // the room is asked for again
+    }
+    ++k;
+    if (++c == width) {
+      c = 0;
+      ++r;
+    }
+  }
+  if (p) out_.Commit(static_cast<size_t>(p - room.data()));
+  return !out_.WriteError();
 }
 
 }  // namespace evaluation

@@ -109,15 +109,17 @@ void KonvInText::Event_Run() {
     fw::Yield();
   }
 
-  const size_t lines = evaluation::ExportLineCount(table);
-  std::string line;  // one buffer for every line
-  for (size_t r = 0; r < lines; ++r) {
-    line.clear();
-    // A yield after each cell, taken in runs of cells.
-    fw::YieldingRuns(0, table.size(), [&](size_t a, size_t b) { evaluation::AppendExportCells(table, r, a, b, line); });
-    if (!w->fileStream->WriteLine(line)) return end.Failed(kWriteError, true);
-    fw::Yield();
+  // A yield after each cell and each line, taken in runs of them; a write
+  // error ends the run at the next stretch.
+  evaluation::ExportWriter writer(table, *w->fileStream);
+  const size_t steps = writer.Steps();
+  bool written = true;
+  for (size_t s = 0; s < steps && written; s += static_cast<size_t>(kStretch)) {
+    fw::YieldingRuns(s, std::min(s + static_cast<size_t>(kStretch), steps), [&](size_t a, size_t b) {
+      written = written && writer.Write(a, b);
+    });
   }
+  if (!written) return end.Failed(kWriteError, true);
   // The stream buffers: the end of the text may fail only now.
   const bool closed = w->fileStream->Close();
   w->fileStream.reset();

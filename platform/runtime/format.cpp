@@ -118,8 +118,10 @@ inline bool RoundToInteger(double a, int decimals, uint64_t& u) {
   // p and its rounding error (fma) are exact doubles, so the rounding of the
   // exact value is decided without printing it. Only a fraction of exactly
   // one half in p needs the error.
-  u = static_cast<uint64_t>(p);  // p >= 0: truncation is floor
-  const double f = p - static_cast<double>(u);
+  // p >= 0: truncation is floor; through int64 the conversions are single
+  // instructions.
+  u = static_cast<uint64_t>(static_cast<int64_t>(p));
+  const double f = p - static_cast<double>(static_cast<int64_t>(u));
   if (f > 0.5) {
     ++u;
   } else if (f == 0.5) {
@@ -181,6 +183,27 @@ template <int kDecimals>
   out.append(first, static_cast<size_t>(end - first));
 }
 
+// Two decimals, the export's case, written forward without a local buffer:
+// sign, integer digits, then ".dd", ".d" or nothing as trailing zeros fall.
+// u < 4e15, so the text takes at most 18 bytes.
+[[gnu::always_inline]] inline char* WriteTwoDecimals(bool negative, uint64_t u, char* o) {
+  *o = '-';
+  o += negative && u != 0;  // no "-0"
+  const uint64_t q = u / 100;
+  const size_t f = static_cast<size_t>(u % 100) * 2;
+  int n = 1;
+  while (n < kPlainMaxDecimals && q >= kPow10Int[n]) ++n;
+  o += n;
+  WriteDigits(q, o);
+  if (f != 0) {
+    o[0] = '.';
+    o[1] = kTwoDigits[f];
+    o[2] = kTwoDigits[f + 1];
+    o += o[2] == '0' ? 2 : 3;
+  }
+  return o;
+}
+
 // False when the value is too large for the integer path.
 bool AppendPlain(double v, int decimals, String& out) {
   uint64_t u;
@@ -188,7 +211,11 @@ bool AppendPlain(double v, int decimals, String& out) {
   switch (decimals) {
     case 0: AppendPlainDigits<0>(v < 0, u, 0, out); break;
     case 1: AppendPlainDigits<1>(v < 0, u, 1, out); break;
-    case 2: AppendPlainDigits<2>(v < 0, u, 2, out); break;
+    case 2: {
+      char buf[FormatMask::kShortText];
+      out.append(buf, static_cast<size_t>(WriteTwoDecimals(v < 0, u, buf) - buf));
+      break;
+    }
     default: AppendPlainDigits<-1>(v < 0, u, decimals, out); break;
   }
   return true;
@@ -283,15 +310,25 @@ String Format(double v, std::string_view mask) {
 }
 
 FormatMask::FormatMask(std::string_view mask) : mask_(mask) {
-  if (!mask_.empty()) plan_ = std::make_unique<MaskPlan>(Parse(mask_));
+  if (mask_.empty()) return;
+  plan_ = std::make_unique<MaskPlan>(Parse(mask_));
+  twoDecimals_ = plan_->plain && plan_->decimals == 2;
 }
 FormatMask::~FormatMask() = default;
 
+char* FormatMask::WriteShort(double v, char* out) const {
+  uint64_t u;
+  // NaN and infinities fail the size check too.
+  if (!twoDecimals_ || !RoundToInteger(std::fabs(v), 2, u)) return nullptr;
+  return WriteTwoDecimals(v < 0, u, out);
+}
+
 void FormatMask::AppendTo(double v, String& out) const {
   // The export's way: "-#.##" and the like, for values that fit.
-  if (plan_ && plan_->plain && plan_->decimals == 2 && std::isfinite(v)) {
-    uint64_t u;
-    if (RoundToInteger(std::fabs(v), 2, u)) return AppendPlainDigits<2>(v < 0, u, 2, out);
+  char buf[kShortText];
+  if (const char* end = WriteShort(v, buf)) {
+    out.append(buf, static_cast<size_t>(end - buf));
+    return;
   }
   if (plan_)
     AppendFormatted(v, mask_, *plan_, out);

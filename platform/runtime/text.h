@@ -80,10 +80,16 @@ class FormatMask {
   FormatMask(const FormatMask&) = delete;
   FormatMask& operator=(const FormatMask&) = delete;
   void AppendTo(double v, String& out) const;
+  // The same text written at `out` when it is short, as the export's cells
+  // mostly are (at most kShortText bytes, nothing written beyond them);
+  // answers its end, or nullptr when v takes AppendTo's way.
+  static constexpr size_t kShortText = 20;
+  char* WriteShort(double v, char* out) const;
 
  private:
   String mask_;
   std::unique_ptr<const MaskPlan> plan_;  // none for the empty mask
+  bool twoDecimals_ = false;  // "-#.##" and the like: the integer path
 };
 
 // Text for display: valid UTF-8 unchanged, an invalid byte taken as Latin-1.
