@@ -61,7 +61,10 @@ std::string ExportText(const ExportTable& table) {
 
 ExportWriter::ExportWriter(const ExportTable& table, fw::TextOutputStream& out)
     : table_(table), out_(out), lines_(ExportLineCount(table)), full_(lines_) {
-  for (const auto& series : table) full_ = std::min(full_, series.size());
+  for (const auto& series : table) {
+    full_ = std::min(full_, series.size());
+    columns_.push_back(series.data());
+  }
 }
 
 // A cell the short way does not write: through a text of its own.
@@ -71,6 +74,35 @@ bool ExportWriter::WriteLong(float v) {
   scratch_ += ';';
   return out_.Write(scratch_);
 }
+
+namespace {
+
+// Whole lines r .. r + n - 1 of columns that all hold them, every cell the
+// short way, at p (room for n lines); answers the end, with n lowered to the
+// lines written when a cell needs the long way.
+template <size_t kSeries>
+char* WriteWholeLines(const fw::FormatMask& mask, const float* const* columns, size_t series, size_t r, size_t& n,
+                      char* p) {
+  if constexpr (kSeries > 0) series = kSeries;  // a loop the compiler unrolls
+  for (size_t line = 0; line < n; ++line) {
+    char* o = p;
+    for (size_t j = 0; j < series; ++j) {
+      char* e = mask.WriteShort(columns[j][r + line], o);
+      if (!e) {
+        n = line;
+        return p;
+      }
+      *e = ';';
+      o = e + 1;
+    }
+    o[0] = '\r';
+    o[1] = '\n';
+    p = o + 2;
+  }
+  return p;
+}
+
+}  // namespace
 
 bool ExportWriter::Write(size_t first, size_t last) {
   const fw::FormatMask& mask = CellMask();
@@ -90,24 +122,18 @@ bool ExportWriter::Write(size_t first, size_t last) {
       end = p + room.size();
     }
     if (c == 0 && r < full_ && last - k >= width) {
-      // A whole line with every value there, the common case.
-      size_t j = 0;
-      for (; j < series; ++j) {
-        char* e = mask.WriteShort(table_[j][r], p);
-        if (!e) break;
-        *e = ';';
-        p = e + 1;
+      // Whole lines with every value there, the common case.
+      const size_t wanted = std::min({(last - k) / width, full_ - r, static_cast<size_t>(end - p) / lineRoom});
+      size_t n = wanted;
+      switch (series) {
+        case 1: p = WriteWholeLines<1>(mask, columns_.data(), series, r, n, p); break;
+        case 2: p = WriteWholeLines<2>(mask, columns_.data(), series, r, n, p); break;
+        case 4: p = WriteWholeLines<4>(mask, columns_.data(), series, r, n, p); break;
+        default: p = WriteWholeLines<0>(mask, columns_.data(), series, r, n, p); break;
       }
-      if (j == series) {
-        p[0] = '\r';
-        p[1] = '\n';
-        p += 2;
-        k += width;
-        ++r;
-        continue;
-      }
-      k += j;
-      c = j;
+      r += n;
+      k += n * width;
+      if (n == wanted) continue;  // otherwise line r goes cell by cell
     }
     if (c == series) {
       p[0] = '\r';

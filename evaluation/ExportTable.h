@@ -52,6 +52,7 @@ class ExportWriter {
   fw::TextOutputStream& out_;
   size_t lines_;
   size_t full_;  // lines below this have a value in every series
+  std::vector<const float*> columns_;
   std::string scratch_;
 };
 

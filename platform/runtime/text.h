@@ -2,11 +2,13 @@
 // The system's text and number rules, in one place. Text is UTF-8 held in
 // std::string; positions count code points from 1; an invalid byte counts as
 // one character.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/fixed_digits.h"
 #include "platform/runtime/utf8.h"
 
 namespace fw {
@@ -84,7 +86,18 @@ class FormatMask {
   // mostly are (at most kShortText bytes, nothing written beyond them);
   // answers its end, or nullptr when v takes AppendTo's way.
   static constexpr size_t kShortText = 20;
-  char* WriteShort(double v, char* out) const;
+  [[gnu::always_inline]] char* WriteShort(double v, char* out) const {
+    uint64_t u;
+    // NaN and infinities fail the size check too.
+    if (!twoDecimals_ || !detail::RoundToInteger(std::fabs(v), 2, u)) return nullptr;
+    return detail::WriteTwoDecimals(v < 0, u, out);
+  }
+  // The same for a float, the export's values, with a cheaper rounding.
+  [[gnu::always_inline]] char* WriteShort(float v, char* out) const {
+    uint64_t u;
+    if (!twoDecimals_ || !detail::RoundHundredths(v, u)) return nullptr;
+    return detail::WriteTwoDecimals(v < 0, u, out);
+  }
 
  private:
   String mask_;
