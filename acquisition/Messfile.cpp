@@ -311,23 +311,32 @@ MessfileContent ReadMessfile(fw::BinaryStream& stream) {
   return done(p);
 }
 
-bool ReadValues(fw::BinaryStream& stream, int64_t first, int64_t count, std::vector<float>& out) {
-  out.clear();
+bool ReadValues(fw::BinaryStream& stream, int64_t first, int64_t count, float* out) {
   if (first < 0 || count < 0) return false;
   const int64_t length = stream.Length();
   if (first > length || count > (length - first) / 4) return false;
   if (count == 0) return true;
   const int64_t savedPosition = stream.Position();
-  out.resize(static_cast<size_t>(count));
   stream.SetPosition(first);
   const size_t bytes = static_cast<size_t>(count) * 4;
-  const size_t got = stream.ReadBytes(out.data(), bytes);
+  const size_t got = stream.ReadBytes(out, bytes);
   stream.SetPosition(savedPosition);
-  if (got != bytes) {
+  if (got != bytes) return false;
+  FromFileOrder(out, static_cast<size_t>(count));
+  return true;
+}
+
+bool ReadValues(fw::BinaryStream& stream, int64_t first, int64_t count, std::vector<float>& out) {
+  out.clear();
+  if (first < 0 || count < 0) return false;
+  // The range is checked before the room is taken.
+  const int64_t length = stream.Length();
+  if (first > length || count > (length - first) / 4) return false;
+  out.resize(static_cast<size_t>(count));
+  if (!ReadValues(stream, first, count, out.data())) {
     out.clear();
     return false;
   }
-  FromFileOrder(out.data(), out.size());
   return true;
 }
 

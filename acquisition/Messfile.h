@@ -168,6 +168,8 @@ constexpr int64_t ValueOffset(int64_t first, int64_t index) { return first + 4 *
 // in one piece). False, with out empty, when the range is not wholly inside
 // the file. The stream's position is put back, so a run can go on appending.
 bool ReadValues(fw::BinaryStream& stream, int64_t first, int64_t count, std::vector<float>& out);
+// The same into room for count values (left unspecified on failure).
+bool ReadValues(fw::BinaryStream& stream, int64_t first, int64_t count, float* out);
 bool ReadSeries(fw::BinaryStream& stream, const MessSeries& series, std::vector<float>& out);
 
 }  // namespace acquisition

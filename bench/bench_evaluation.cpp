@@ -222,6 +222,7 @@ void BM_TextExport(benchmark::State& state) {
   bench::ResetPeakRss();
   const double before = bench::RssMb();
   for (auto _ : state) {
+    std::filesystem::remove(text);  // a new file each time, as the peers write
     const auto start = Clock::now();
     ew.Export(text);
     best = std::min(best, Seconds(start));
@@ -231,7 +232,10 @@ void BM_TextExport(benchmark::State& state) {
   ew.Unload();
 
   double loop = 1e30;
-  for (int i = 0; i < 3; ++i) loop = std::min(loop, ToCharsLoop(vek, series, Folder() + "/tochars.txt"));
+  for (int i = 0; i < 3; ++i) {
+    std::filesystem::remove(Folder() + "/tochars.txt");
+    loop = std::min(loop, ToCharsLoop(vek, series, Folder() + "/tochars.txt"));
+  }
   const bench::PeerOutput numpy =
       NumpyScript(kSavetxt, vek + " " + Folder() + "/numpy.txt " + std::to_string(series));
   state.counters["values"] = static_cast<double>(ValueCount() / series * series);

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace fw {
+class TextOutputStream;
+}
+
 namespace evaluation {
 
 // The export's own table: the values of each series, in series order. Series
@@ -29,5 +33,27 @@ void AppendExportLine(const ExportTable& table, size_t r, std::string& line,
                       const std::function<void()>& afterCell = {});
 // The whole file as the export writes it: every line followed by CR LF.
 std::string ExportText(const ExportTable& table);
+
+// The same text formatted straight into a stream's buffer. The text is a row
+// of steps, the ones the export thread yields after: each line's cells, one
+// step each, then the line's end.
+class ExportWriter {
+ public:
+  ExportWriter(const ExportTable& table, fw::TextOutputStream& out);
+  size_t Steps() const { return lines_ * (table_.size() + 1); }
+  // Steps first .. last - 1; false on a write error.
+  bool Write(size_t first, size_t last);
+
+ private:
+  float Value(size_t j, size_t r) const { return r < table_[j].size() ? table_[j][r] : 0.0f; }
+  bool WriteLong(float v);
+
+  const ExportTable& table_;
+  fw::TextOutputStream& out_;
+  size_t lines_;
+  size_t full_;  // lines below this have a value in every series
+  std::vector<const float*> columns_;
+  std::string scratch_;
+};
 
 }  // namespace evaluation

@@ -90,34 +90,34 @@ void KonvInText::Event_Run() {
   end.Created(*item);
 
   evaluation::ExportTable table(series.size());
-  std::vector<float> stretch;
   for (size_t i = 0; i < series.size(); ++i) {
     const acquisition::MessSeries& s = series[i];
-    table[i].reserve(static_cast<size_t>(s.Count));
+    std::vector<float>& column = table[i];
+    column.resize(static_cast<size_t>(std::max<int64_t>(s.Count, 0)));
     for (int64_t k = 0; k < s.Count;) {
       // Closing the file closes the window's stream; a new load replaces it.
       if (!w->FileMod || w->Messtream.get() != source || !source->IsOpen()) return end.Failed(kFileClosed);
       const int64_t take = std::min<int64_t>(kStretch, s.Count - k);
-      // Sets the position, reads and puts the position back, without a yield.
-      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, stretch)) return end.Failed(kReadError);
-      std::vector<float>& column = table[i];
-      fw::YieldingRuns(0, stretch.size(), [&](size_t a, size_t b) {
-        column.insert(column.end(), stretch.begin() + static_cast<ptrdiff_t>(a), stretch.begin() + static_cast<ptrdiff_t>(b));
-      });
+      // Sets the position, reads straight into the column and puts the
+      // position back, without a yield; then the yields of its values.
+      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, column.data() + k)) return end.Failed(kReadError);
+      fw::YieldingRuns(0, static_cast<size_t>(take), [](size_t, size_t) {});
       k += take;
     }
     fw::Yield();
   }
 
-  const size_t lines = evaluation::ExportLineCount(table);
-  std::string line;  // one buffer for every line
-  for (size_t r = 0; r < lines; ++r) {
-    line.clear();
-    // A yield after each cell, taken in runs of cells.
-    fw::YieldingRuns(0, table.size(), [&](size_t a, size_t b) { evaluation::AppendExportCells(table, r, a, b, line); });
-    if (!w->fileStream->WriteLine(line)) return end.Failed(kWriteError, true);
-    fw::Yield();
+  // A yield after each cell and each line, taken in runs of them; a write
+  // error ends the run at the next stretch.
+  evaluation::ExportWriter writer(table, *w->fileStream);
+  const size_t steps = writer.Steps();
+  bool written = true;
+  for (size_t s = 0; s < steps && written; s += static_cast<size_t>(kStretch)) {
+    fw::YieldingRuns(s, std::min(s + static_cast<size_t>(kStretch), steps), [&](size_t a, size_t b) {
+      written = written && writer.Write(a, b);
+    });
   }
+  if (!written) return end.Failed(kWriteError, true);
   // The stream buffers: the end of the text may fail only now.
   const bool closed = w->fileStream->Close();
   w->fileStream.reset();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -137,6 +138,13 @@ class TextOutputStream {
   virtual ~TextOutputStream();
   virtual bool Write(std::string_view text) = 0;
   virtual bool WriteLine(std::string_view text) = 0;
+  // For bulk text formatted in place: the free part of the buffer, at least
+  // `bytes` long (the buffered text goes out first when it lacks the room; a
+  // smaller buffer grows). Empty after a write error. Nothing written there
+  // is text until Commit takes it.
+  virtual std::span<char> Room(size_t bytes) = 0;
+  // The first `bytes` of the last Room are text now, as if written.
+  virtual void Commit(size_t bytes) = 0;
   // Sends the buffered text to the file now; false when any write failed.
   virtual bool Flush() = 0;
   virtual bool WriteError() const = 0;

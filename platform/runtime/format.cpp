@@ -6,9 +6,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/runtime/fixed_digits.h"
 #include "platform/runtime/text.h"
 
 namespace fw {
+
+using detail::kPlainMaxDecimals;
+using detail::kPow10Int;
+using detail::RoundToInteger;
+using detail::WriteDigits;
+using detail::WriteTwoDecimals;
 
 namespace {
 
@@ -78,56 +85,11 @@ const MaskPlan& PlanFor(std::string_view mask, MaskPlan& scratch) {
   return plan;
 }
 
-constexpr char kTwoDigits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Digits of u ending at end; answers the first one.
-[[gnu::always_inline]] inline char* WriteDigits(uint64_t u, char* end) {
-  while (u >= 100) {
-    const size_t k = static_cast<size_t>(u % 100) * 2;
-    u /= 100;
-    *--end = kTwoDigits[k + 1];
-    *--end = kTwoDigits[k];
-  }
-  if (u >= 10) {
-    const size_t k = static_cast<size_t>(u) * 2;
-    *--end = kTwoDigits[k + 1];
-    *--end = kTwoDigits[k];
-  } else {
-    *--end = static_cast<char>('0' + u);
-  }
-  return end;
-}
-
 struct Rounded {
   const char* intDigits;  // no leading zeros; "0" for zero
   size_t intLen;
   char frac[kMaxDecimals];  // exactly `decimals` digits
 };
-
-// a >= 0 times 10^decimals rounded to an integer as printf rounds the exact
-// binary value (ties to even); false when the product is too large for it.
-inline bool RoundToInteger(double a, int decimals, uint64_t& u) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const double p = decimals <= 22 ? a * kPow10[decimals] : INFINITY;
-  if (!(p < 4e15)) return false;
-  // p and its rounding error (fma) are exact doubles, so the rounding of the
-  // exact value is decided without printing it. Only a fraction of exactly
-  // one half in p needs the error.
-  u = static_cast<uint64_t>(p);  // p >= 0: truncation is floor
-  const double f = p - static_cast<double>(u);
-  if (f > 0.5) {
-    ++u;
-  } else if (f == 0.5) {
-    const double err = std::fma(a, kPow10[decimals], -p);
-    if (err > 0 || (err == 0 && (u & 1) != 0)) ++u;
-  }
-  return true;
-}
 
 // |v| * 10^decimals rounded as printf rounds, split into integer and
 // fraction digits.
@@ -148,12 +110,6 @@ void Round(double a, int decimals, char* intBuf, size_t cap, Rounded& r) {
   r.intLen = static_cast<size_t>((dot ? dot : end) - intBuf);
   if (dot) std::memcpy(r.frac, dot + 1, static_cast<size_t>(decimals));
 }
-
-constexpr uint64_t kPow10Int[] = {1,          10,          100,          1000,          10000,
-                                  100000,     1000000,     10000000,     100000000,     1000000000,
-                                  10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-                                  1000000000000000};
-constexpr int kPlainMaxDecimals = 15;
 
 // A plain mask: sign, integer digits, then the fraction digits that are not
 // trailing zeros, from |v| * 10^decimals rounded. The common counts of
@@ -188,7 +144,11 @@ bool AppendPlain(double v, int decimals, String& out) {
   switch (decimals) {
     case 0: AppendPlainDigits<0>(v < 0, u, 0, out); break;
     case 1: AppendPlainDigits<1>(v < 0, u, 1, out); break;
-    case 2: AppendPlainDigits<2>(v < 0, u, 2, out); break;
+    case 2: {
+      char buf[FormatMask::kShortText];
+      out.append(buf, static_cast<size_t>(WriteTwoDecimals(v < 0, u, buf) - buf));
+      break;
+    }
     default: AppendPlainDigits<-1>(v < 0, u, decimals, out); break;
   }
   return true;
@@ -283,15 +243,18 @@ String Format(double v, std::string_view mask) {
 }
 
 FormatMask::FormatMask(std::string_view mask) : mask_(mask) {
-  if (!mask_.empty()) plan_ = std::make_unique<MaskPlan>(Parse(mask_));
+  if (mask_.empty()) return;
+  plan_ = std::make_unique<MaskPlan>(Parse(mask_));
+  twoDecimals_ = plan_->plain && plan_->decimals == 2;
 }
 FormatMask::~FormatMask() = default;
 
 void FormatMask::AppendTo(double v, String& out) const {
   // The export's way: "-#.##" and the like, for values that fit.
-  if (plan_ && plan_->plain && plan_->decimals == 2 && std::isfinite(v)) {
-    uint64_t u;
-    if (RoundToInteger(std::fabs(v), 2, u)) return AppendPlainDigits<2>(v < 0, u, 2, out);
+  char buf[kShortText];
+  if (const char* end = WriteShort(v, buf)) {
+    out.append(buf, static_cast<size_t>(end - buf));
+    return;
   }
   if (plan_)
     AppendFormatted(v, mask_, *plan_, out);

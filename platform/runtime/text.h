@@ -2,11 +2,13 @@
 // The system's text and number rules, in one place. Text is UTF-8 held in
 // std::string; positions count code points from 1; an invalid byte counts as
 // one character.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/runtime/fixed_digits.h"
 #include "platform/runtime/utf8.h"
 
 namespace fw {
@@ -80,10 +82,27 @@ class FormatMask {
   FormatMask(const FormatMask&) = delete;
   FormatMask& operator=(const FormatMask&) = delete;
   void AppendTo(double v, String& out) const;
+  // The same text written at `out` when it is short, as the export's cells
+  // mostly are (at most kShortText bytes, nothing written beyond them);
+  // answers its end, or nullptr when v takes AppendTo's way.
+  static constexpr size_t kShortText = 20;
+  [[gnu::always_inline]] char* WriteShort(double v, char* out) const {
+    uint64_t u;
+    // NaN and infinities fail the size check too.
+    if (!twoDecimals_ || !detail::RoundToInteger(std::fabs(v), 2, u)) return nullptr;
+    return detail::WriteTwoDecimals(v < 0, u, out);
+  }
+  // The same for a float, the export's values, with a cheaper rounding.
+  [[gnu::always_inline]] char* WriteShort(float v, char* out) const {
+    uint64_t u;
+    if (!twoDecimals_ || !detail::RoundHundredths(v, u)) return nullptr;
+    return detail::WriteTwoDecimals(v < 0, u, out);
+  }
 
  private:
   String mask_;
   std::unique_ptr<const MaskPlan> plan_;  // none for the empty mask
+  bool twoDecimals_ = false;  // "-#.##" and the like: the integer path
 };
 
 // Text for display: valid UTF-8 unchanged, an invalid byte taken as Latin-1.

@@ -152,6 +152,21 @@ class FileTextOutputStream final : public TextOutputStream {
     return Put(text) && Put("\r\n");
   }
 
+  std::span<char> Room(size_t bytes) override {
+    if (fd_ < 0 || error_) {
+      error_ = true;
+      return {};
+    }
+    if (used_ + bytes > capacity_ && !Flush()) return {};
+    if (bytes > capacity_) {
+      capacity_ = bytes;
+      buf_.reset(new char[capacity_]);  // empty after the flush
+    }
+    return {buf_.get() + used_, capacity_ - used_};
+  }
+
+  void Commit(size_t bytes) override { used_ += std::min(bytes, capacity_ - used_); }
+
   bool Flush() override {
     if (fd_ < 0) error_ = true;
     if (error_) return false;

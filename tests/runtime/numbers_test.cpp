@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -113,6 +114,33 @@ TEST(Numbers, FormatRoundsLikePrintf) {
     while (want.back() == '0') want.pop_back();
     if (want.back() == '.') want.pop_back();
     ASSERT_EQ(Format(v, "-#.##"), want) << v;
+  }
+}
+
+// The export writes its Singles the short way into a buffer: the same bytes
+// as the general engine, for float bit patterns over the whole range (ties
+// such as 0.125 and 0.875 among them), and no text where the value is too
+// large or not finite.
+TEST(Numbers, ShortWayOfSinglesMatchesTheGeneralEngine) {
+  std::vector<float> values = {0.0f, -0.0f, 0.125f, -0.125f, 0.375f, 0.625f, 0.875f, -0.875f, 2.675f, 99.995f,
+                               1e-45f, -1e-45f, 3.9e13f, 4.1e13f, 3.4e38f, 16777216.0f, 123456.78f};
+  uint32_t bits = 7;
+  for (int i = 0; i < 100000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    values.push_back(f);
+    values.push_back(static_cast<float>(static_cast<int32_t>(bits % 2000001) - 1000000) / 100.0f);  // meter-like
+  }
+  const FormatMask mask("-#.##");
+  for (const float v : values) {
+    char buf[FormatMask::kShortText];
+    const char* end = mask.WriteShort(v, buf);
+    const bool large = !(std::fabs(static_cast<double>(v)) * 100 < 4e15);
+    ASSERT_EQ(end == nullptr, large) << v;
+    if (end) {
+      ASSERT_EQ(std::string(static_cast<const char*>(buf), end), Format(static_cast<double>(v), "-0.##")) << v;
+    }
   }
 }
 
