@@ -40,6 +40,16 @@ template <class Hit, class Exact>
 [[gnu::always_inline]] inline size_t FindBytes(std::string_view s, size_t from, Hit hit, Exact exact, char a, char b) {
   const char* d = s.data();
   const size_t n = s.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they last: a line end is most often found
+  // in the first block.
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  for (; from + 16 <= n; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from));
+    if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))))
+      return from + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(m)));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; from + 8 <= n; from += 8) {
       uint64_t w;
