@@ -129,7 +129,7 @@ namespace detail {
 // markers and the separator are whole characters, so a byte search finds
 // them where a search by characters does.
 template <class Target, class Finder>
-void SplitFound(std::string_view s, const SplitPlan& plan, const Finder& at, Target& target, std::string& r,
+[[gnu::always_inline]] inline void SplitFound(std::string_view s, const SplitPlan& plan, const Finder& at, Target& target, std::string& r,
                 std::vector<std::string_view>& slots) {
   using fw::TrimView;
   constexpr char kCrLf[] = "\r\n";
@@ -256,6 +256,13 @@ template <class Target>
   SplitFound(s, plan, MaskedLine(masks[0], masks[1], masks[2]), target, r, slots);
 }
 
+// A line cut by searches, kept out of line: it is the rarer kind.
+template <class Target>
+[[gnu::noinline]] void SplitSearched(std::string_view s, const SplitPlan& plan, Target& target, std::string& r,
+                                     std::vector<std::string_view>& slots) {
+  SplitFound(s, plan, SearchedLine(s, plan.next, plan.endMarker, plan.sep), target, r, slots);
+}
+
 }  // namespace detail
 
 template <class Target>
@@ -273,7 +280,7 @@ void SplitRecords(std::string_view s, const SplitPlan& plan, Target& target, std
     uint64_t unused;
     detail::SplitMasked(s, plan, plan.sep[0], &unused, target, r, slots);
   } else {
-    detail::SplitFound(s, plan, detail::SearchedLine(s, plan.next, plan.endMarker, plan.sep), target, r, slots);
+    detail::SplitSearched(s, plan, target, r, slots);
   }
 }
 
