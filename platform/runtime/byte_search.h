@@ -161,14 +161,14 @@ inline size_t CountByte(std::string_view s, char c) {
 }
 
 // Position of the first c in s at or after from; npos when there is none.
-inline size_t FindByte(std::string_view s, char c, size_t from = 0) {
+[[gnu::always_inline]] inline size_t FindByte(std::string_view s, char c, size_t from = 0) {
   return detail::FindBytes(
       s, from, [c](uint64_t w) { return detail::BytesEqual(w, c); },
       [c](uint64_t w) { return detail::BytesEqualExact(w, c); }, c, c);
 }
 
 // Position of the first a or b in s at or after from; npos when there is none.
-inline size_t FindEitherByte(std::string_view s, char a, char b, size_t from = 0) {
+[[gnu::always_inline]] inline size_t FindEitherByte(std::string_view s, char a, char b, size_t from = 0) {
   return detail::FindBytes(
       s, from, [a, b](uint64_t w) { return detail::BytesEqual(w, a) | detail::BytesEqual(w, b); },
       [a, b](uint64_t w) { return detail::BytesEqualExact(w, a) | detail::BytesEqualExact(w, b); }, a, b);
