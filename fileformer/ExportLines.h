@@ -48,9 +48,8 @@ void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings,
   while (in.NextLineView(&raw)) {
     TransformSteps steps;
     if (swapAfter) {
-      steps.replacements = transform.CountSwapped(raw);
+      SplitRecordsCounting(raw, plan, transform.alt[0], &steps.replacements, target, unused, slots);
       steps.anyReplaced = steps.replacements > 0;
-      SplitRecords(raw, plan, target, unused, slots);
     } else {
       transform.ApplyInto(raw, line, &steps);
       SplitRecords(line, plan, target, unused, slots);

@@ -98,10 +98,6 @@ bool TextTransform::SwapsOneByteApartFrom(std::initializer_list<std::string_view
   return true;
 }
 
-int32_t TextTransform::CountSwapped(std::string_view s) const {
-  return static_cast<int32_t>(fw::CountByte(s, alt[0]));
-}
-
 const char* TransformSteps::StatusText() const {
   // The replacement names its step only between two occurrences; the removal
   // list names its own after every entry.

@@ -58,8 +58,6 @@ struct TextTransform {
   // of the given markers: cutting a text into records and fields then gives
   // the same pieces before the replacement as after it.
   bool SwapsOneByteApartFrom(std::initializer_list<std::string_view> markers) const;
-  // Occurrences of the replaced byte (SwapsOneByteApartFrom holds).
-  int32_t CountSwapped(std::string_view s) const;
   // The same into out, whose room is kept (s must not lie inside out).
   void ApplyInto(std::string_view s, std::string& out, TransformSteps* steps = nullptr) const;
   // The same, appended to out.

@@ -2,11 +2,16 @@
 // Searching short texts for one or two bytes, eight bytes at a time: for the
 // few bytes of a line or a record a library search call costs more than the
 // search itself.
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace fw {
 
@@ -35,6 +40,16 @@ template <class Hit, class Exact>
 [[gnu::always_inline]] inline size_t FindBytes(std::string_view s, size_t from, Hit hit, Exact exact, char a, char b) {
   const char* d = s.data();
   const size_t n = s.size();
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while they last: a line end is most often found
+  // in the first block.
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b);
+  for (; from + 16 <= n; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + from));
+    if (const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))))
+      return from + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(m)));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     for (; from + 8 <= n; from += 8) {
       uint64_t w;
@@ -56,7 +71,69 @@ template <class Hit, class Exact>
   return std::string_view::npos;
 }
 
+// The high bits of the bytes of h (as BytesEqualExact marks them) as eight
+// bits, byte i's as bit i.
+inline uint64_t HighBitsPacked(uint64_t h) { return ((h >> 7) * 0x0102040810204080ULL) >> 56; }
+
 }  // namespace detail
+
+// Where each byte of cs stands in s, at most 64 bytes: bit i of a mask marks
+// byte i. One pass for all of them, sixteen bytes at a time where SSE2 is
+// there (every x86-64), else eight.
+template <size_t N>
+[[gnu::always_inline]] inline std::array<uint64_t, N> ByteMasks(std::string_view s, const std::array<char, N>& cs) {
+  std::array<uint64_t, N> masks{};
+  const char* d = s.data();
+  const size_t n = s.size();
+#if defined(__SSE2__)
+  __m128i wanted[N];
+#pragma GCC unroll 8
+  for (size_t j = 0; j < N; ++j) wanted[j] = _mm_set1_epi8(cs[j]);
+  auto add = [&](__m128i v, auto place) {
+#pragma GCC unroll 8
+    for (size_t j = 0; j < N; ++j)
+      masks[j] |= place(static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted[j])))));
+  };
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)), [i](uint64_t m) { return m << i; });
+    // The last bytes as the text's last sixteen: the bytes seen twice give
+    // the same bits again.
+    if (i < n)
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + n - 16)), [n](uint64_t m) { return m << (n - 16); });
+    return masks;
+  }
+  if (n >= 8) {
+    // The first eight bytes and the last eight, overlapping.
+    uint64_t lo, hi;
+    std::memcpy(&lo, d, 8);
+    std::memcpy(&hi, d + n - 8, 8);
+    add(_mm_set_epi64x(static_cast<int64_t>(hi), static_cast<int64_t>(lo)),
+        [n](uint64_t m) { return (m & 0xFF) | ((m >> 8) << (n - 8)); });
+    return masks;
+  }
+#else
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8) {
+      auto word = [&](size_t at) {
+        uint64_t w;
+        std::memcpy(&w, d + at, 8);
+        for (size_t j = 0; j < N; ++j) masks[j] |= detail::HighBitsPacked(detail::BytesEqualExact(w, cs[j])) << at;
+      };
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) word(i);
+      // The last bytes as the text's last word: the bytes it shares with the
+      // word before give the same bits again.
+      if (i < n) word(n - 8);
+      return masks;
+    }
+  }
+#endif
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < N; ++j) masks[j] |= uint64_t{d[i] == cs[j]} << i;
+  return masks;
+}
 
 // How often c occurs in s.
 inline size_t CountByte(std::string_view s, char c) {
@@ -84,14 +161,14 @@ inline size_t CountByte(std::string_view s, char c) {
 }
 
 // Position of the first c in s at or after from; npos when there is none.
-inline size_t FindByte(std::string_view s, char c, size_t from = 0) {
+[[gnu::always_inline]] inline size_t FindByte(std::string_view s, char c, size_t from = 0) {
   return detail::FindBytes(
       s, from, [c](uint64_t w) { return detail::BytesEqual(w, c); },
       [c](uint64_t w) { return detail::BytesEqualExact(w, c); }, c, c);
 }
 
 // Position of the first a or b in s at or after from; npos when there is none.
-inline size_t FindEitherByte(std::string_view s, char a, char b, size_t from = 0) {
+[[gnu::always_inline]] inline size_t FindEitherByte(std::string_view s, char a, char b, size_t from = 0) {
   return detail::FindBytes(
       s, from, [a, b](uint64_t w) { return detail::BytesEqual(w, a) | detail::BytesEqual(w, b); },
       [a, b](uint64_t w) { return detail::BytesEqualExact(w, a) | detail::BytesEqualExact(w, b); }, a, b);

@@ -189,6 +189,44 @@ TEST(SplitLine, EveryRecordIsFilteredOnItsOwnFields) {
   EXPECT_EQ(t.values, (std::vector<float>{3.0f}));
 }
 
+// A short line is cut another way than a long one: the same records give the
+// same text, values and record ends however long the line they stand in.
+TEST(SplitLine, ShortAndLongLinesAreCutAlike) {
+  const std::string records[] = {"(1.5;A;3;)", "( 2 ; A ;4;)", "(;A;)()", "x(7;B;1;)y", "(8;A)", "(;;)(9;A;;)",
+                                 "(1;A;2;3;4;5;)"};
+  for (const std::string& r : records) {
+    for (int mode = 0; mode < 3; ++mode) {
+      fileformer::SplitSettings set = Paren();
+      set.FilterValue = "A";
+      Target shortT, longT;
+      for (Target* t : {&shortT, &longT}) {
+        t->noFilter = mode == 2;
+        t->filterColumn = 1;
+        t->measurement = mode == 1;
+        t->allColumns = mode == 2;
+        t->saveColumn = 0;
+      }
+      const std::string one = Split(r, set, shortT);
+      std::string line, want;
+      int copies = 0;
+      for (; line.size() < 100; ++copies) {
+        line += r;
+        want += one;
+      }
+      SCOPED_TRACE(r + " mode " + std::to_string(mode));
+      EXPECT_EQ(Split(line, set, longT), want);
+      std::vector<float> values;
+      std::vector<int32_t> ends;
+      for (int i = 0; i < copies; ++i) {
+        values.insert(values.end(), shortT.values.begin(), shortT.values.end());
+        for (int32_t e : shortT.recordEnds) ends.push_back(e + i * static_cast<int32_t>(r.size()));
+      }
+      EXPECT_EQ(longT.values, values);
+      EXPECT_EQ(longT.recordEnds, ends);
+    }
+  }
+}
+
 TEST(SplitLine, TheFilterViewComparesTheFieldAsThePreviewShowsIt) {
   const fileformer::TextTransform shown = fileformer::TextTransform::Of("nT", ".", ",");
   struct Case {

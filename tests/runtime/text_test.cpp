@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "platform/runtime/byte_search.h"
@@ -126,6 +127,22 @@ TEST(ByteSearch, AgreesWithAByteWiseSearch) {
       }
       EXPECT_EQ(fw::CountByte(s, ';'), static_cast<size_t>(std::count(s.begin(), s.end(), ';')));
       EXPECT_EQ(fw::CountByte(s, '\x0c'), static_cast<size_t>(std::count(s.begin(), s.end(), '\x0c')));
+    }
+  }
+}
+
+// The masks of a short text mark the places a byte-wise look finds, at every
+// length up to 64 bytes.
+TEST(ByteSearch, MasksMarkWhatAByteWiseLookFinds) {
+  const std::string fill = std::string("a;b(") + '\x0b' + ')' + '\x3a' + "\x80;\xff";
+  for (size_t len = 0; len <= 64; ++len) {
+    std::string s;
+    for (size_t i = 0; i < len; ++i) s += fill[(i * 7 + len) % fill.size()];
+    const std::array<uint64_t, 3> masks = fw::ByteMasks<3>(s, {';', '(', '\xff'});
+    for (size_t j = 0; j < 3; ++j) {
+      uint64_t expected = 0;
+      for (size_t i = 0; i < len; ++i) expected |= uint64_t{s[i] == ";(\xff"[j]} << i;
+      EXPECT_EQ(masks[j], expected) << len << "/" << j;
     }
   }
 }
