@@ -35,21 +35,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // The data of this run, gone when the program ends.
-struct RunFolder {
-  std::string path;
-  RunFolder() : path((std::filesystem::temp_directory_path() / ("vek_bench_eval_" + std::to_string(getpid()))).string()) {
-    std::filesystem::create_directories(path);
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
-const std::string& Folder() {
-  static const RunFolder folder;
-  return folder.path;
-}
+const std::string& Folder() { return bench::ScratchFolder("vek_bench_eval"); }
 
 int64_t ValueCount() { return bench::SizeFromEnv("VEK_BENCH_EVAL_VALUES", 400000); }
 

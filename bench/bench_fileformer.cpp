@@ -89,22 +89,7 @@ int64_t RecordFileMB() { return bench::SizeFromEnv("VEK_FF_BENCH_MB", 8); }
 
 // A folder of its own for the record file and the outputs, removed at the
 // end of the run.
-struct BenchDir {
-  std::string path;
-  BenchDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "vek_ff_bench_XXXXXX").string();
-    if (::mkdtemp(t.data())) path = t;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
-
-const std::string& BenchFolder() {
-  static const BenchDir dir;
-  return dir.path;
-}
+const std::string& BenchFolder() { return bench::ScratchFolder("vek_ff_bench"); }
 
 // CR LF records "(v;L;n;)", one in five with L = "A"; written once per run.
 const std::string& RecordFile() {

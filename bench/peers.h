@@ -6,10 +6,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace bench {
+
+// A fresh folder of its own under the temporary folder for one benchmark
+// program's data, removed at the end of the run. prefix names the program.
+inline const std::string& ScratchFolder(const char* prefix) {
+  struct Folder {
+    std::string path;
+    explicit Folder(const char* prefix) {
+      std::string t = (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
+      if (::mkdtemp(t.data())) path = t;
+    }
+    ~Folder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder folder(prefix);
+  return folder.path;
+}
 
 // A size for the data from the environment, the default when unset (the
 // short CI run uses the defaults; full sizes are given by hand).
