@@ -203,6 +203,29 @@ TEST_F(VekExportTest, AnInputThatCannotBeReadEndsEitherExportWithItsFailureText)
   }
 }
 
+// The progress of the step before never stands beside a new export's texts,
+// whether it ends quietly or is refused.
+TEST_F(VekExportTest, EachExportStartsWithAnEmptyProgressField) {
+  File_Checker& w = Prepare("(1;2;3;)\r\n");
+  Export();
+  ASSERT_EQ(w.Proz_Anz->Text(), "100%");
+  Export(std::nullopt);  // cancelled
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+
+  ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
+  ASSERT_EQ(w.Proz_Anz->Text(), "100%");
+  ExportTest::Export(w.BT_Office_save, std::nullopt);
+  EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+
+  Export();
+  w.S_Anzahl->SetText("0");
+  Click(w.BT_Vek_Save);
+  EXPECT_EQ(w.Status_Anz->Text(), fileformer::kFieldCountRefused);
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+}
+
 // With the separator "," and the default replacement "." by ",", the preview
 // offers the filter value "1,5": the compact export takes the record the
 // preview shows with it, as the office export does.
