@@ -1,6 +1,7 @@
 #include "evaluation/DumpConversion.h"
 
 #include "acquisition/Messfile.h"
+#include "evaluation/Load.h"
 #include "platform/fw.h"
 
 namespace evaluation {
@@ -76,9 +77,9 @@ class Parser {
   }
 
   void Add(double v) {
-    // A number a float32 cannot hold (a garbled "1e300") is no value, as for
-    // the meter's live lines: the file could only store it as an infinity.
-    if (!fw::FitsInSingle(v)) return;
+    // Stored as the float it rounds to: a number beyond the float range
+    // ("1e300") becomes an infinity, as the File Former stores it; the
+    // statistics and the text export show infinities as they are.
     if (static_cast<int64_t>(c_.Values.size()) >= maxValues_) {
       c_.TooManyValues = true;
       return;
@@ -100,7 +101,10 @@ class Parser {
 
 }  // namespace
 
-std::string StreamLines::ReadLine() { return stream_->ReadLine(); }
+std::string StreamLines::ReadLine() {
+  std::string_view line;
+  return stream_->ReadLineWithin(static_cast<size_t>(kTextProbeBytes), &line) ? std::string(line) : std::string();
+}
 bool StreamLines::EndOfFile() { return stream_->EndOfFile(); }
 
 DumpContent ParseDump(DumpLines& lines, int64_t maxValues, const std::function<void()>& yield) {
@@ -120,6 +124,38 @@ std::string HeaderStamp(std::string_view stamp) {
   std::string s = fw::Left(fw::Trim(stamp), kStampChars);
   s.append(static_cast<size_t>(kStampChars - fw::Len(s)), ' ');
   return s;
+}
+
+namespace {
+
+// Cuts a header stamp before its last character of more than one byte and
+// fills it up with blanks again; false when it has no such character.
+bool CutBeforeLastWideCharacter(std::string& stamp) {
+  for (int32_t i = fw::Len(stamp); i >= 1; --i) {
+    if (fw::Mid(stamp, i, 1).size() > 1) {
+      stamp = HeaderStamp(fw::Left(stamp, i - 1));
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+DumpHeader HeaderOfDump(const DumpContent& c) {
+  DumpHeader h{HeaderStamp(c.StartDate), HeaderStamp(c.StartTime), HeaderStamp(c.StopDate), HeaderStamp(c.StopTime),
+               ""};
+  const size_t fixedBytes = acquisition::HeaderText("", "", "", "", c.Unit).size();
+  const auto bytes = [&] {
+    return fixedBytes + h.StartDate.size() + h.StartTime.size() + h.StopDate.size() + h.StopTime.size();
+  };
+  // From the header's end, as a text too long for the block was cut before,
+  // but stamp by stamp and never into "Einheit:" and the unit.
+  for (std::string* stamp : {&h.StopTime, &h.StopDate, &h.StartTime, &h.StartDate}) {
+    while (bytes() > static_cast<size_t>(acquisition::kMaxHeaderBytes) && CutBeforeLastWideCharacter(*stamp)) continue;
+  }
+  h.Text = acquisition::HeaderText(h.StartDate, h.StartTime, h.StopDate, h.StopTime, c.Unit);
+  return h;
 }
 
 }  // namespace evaluation

@@ -30,7 +30,9 @@ class DumpLines {
   virtual bool EndOfFile() = 0;
 };
 
-// The lines of an open text stream.
+// The lines of an open text stream. A line longer than the text probe's
+// bound (kTextProbeBytes) is no value line and comes as "", passed over
+// without being held, so a dump without line ends cannot fill the memory.
 class StreamLines : public DumpLines {
  public:
   explicit StreamLines(fw::TextInputStream& stream) : stream_(&stream) {}
@@ -83,5 +85,20 @@ std::string DumpOutputPath(std::string_view dumpPath);
 // long dump line cannot push the other stamps and the unit out of the
 // header's 59 bytes, and a short one cannot shift the parts behind it.
 std::string HeaderStamp(std::string_view stamp);
+
+// The header of the measurement file a dump gives, and its four stamps as
+// the header carries them.
+struct DumpHeader {
+  std::string StartDate, StartTime, StopDate, StopTime;
+  std::string Text;
+};
+// Each stamp as HeaderStamp makes it. Where a stamp's characters take more
+// than a byte each ("1.Mär.26" is nine bytes), the header could outgrow its
+// 59 bytes and lose its unit; then stamps are cut before their last such
+// character and filled up with blanks again, the stop time first, until the
+// header fits. So "Einheit:" and the unit always stay, and the reader's eight
+// characters after each marker are still exactly the stamp (a duration part
+// that is cut away reads as blank: no duration rather than a wrong one).
+DumpHeader HeaderOfDump(const DumpContent& content);
 
 }  // namespace evaluation

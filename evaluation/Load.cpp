@@ -35,12 +35,16 @@ bool LooksLikeText(const acquisition::MessfileContent& content) {
          content.Problem == acquisition::MessfileProblem::TooShort;
 }
 
+bool MayBeDump(const acquisition::MessfileContent& content) {
+  return !content.Ok() && content.Problem != acquisition::MessfileProblem::CompactFile;
+}
+
 LoadDecision DecideLoad(const acquisition::MessfileContent& content, const std::optional<TextProbe>& probe) {
   using Finding = TextProbe::Finding;
-  if (LooksLikeText(content) && probe) {
+  if (MayBeDump(content) && probe) {
     if (probe->Result == Finding::Dump) return {LoadKind::Dump, ""};
-    if (probe->Result == Finding::Empty || probe->Result == Finding::OnlyBlankLines) return {LoadKind::Refused, ""};
-    return {LoadKind::Refused, content.Message()};
+    if (LooksLikeText(content) && (probe->Result == Finding::Empty || probe->Result == Finding::OnlyBlankLines))
+      return {LoadKind::Refused, ""};
   }
   if (!content.Ok()) return {LoadKind::Refused, content.Message()};
   return {LoadKind::Measurement, ""};

@@ -47,14 +47,17 @@ struct LoadDecision {
   std::string Reason;  // of a refused file; "" for none
   bool operator==(const LoadDecision&) const = default;
 };
-// Whether the checked reader found a file that may be text, whose beginning
-// is then probed for a dump's marker line; any other file is never read as
-// lines of text.
+// Whether the checked reader found a file that may be text.
 bool LooksLikeText(const acquisition::MessfileContent& content);
+// Whether a file's beginning is probed for a dump's marker line: every file
+// but a measurement file and the File Former's compact file, whose layouts
+// the reader knows. A dump's first line may hold a control byte, which makes
+// the file no text to the reader.
+bool MayBeDump(const acquisition::MessfileContent& content);
 // The decision from the checked reader's content of a regular file and, for
-// one that looks like text, the probe of its beginning: a dump is converted,
-// an empty or blank text is refused without a reason, any other text with the
-// reader's.
+// one that may be a dump, the probe of its beginning: a dump is converted
+// (whatever else its marker line holds), an empty or blank text is refused
+// without a reason, any other file with the reader's.
 LoadDecision DecideLoad(const acquisition::MessfileContent& content, const std::optional<TextProbe>& probe);
 
 // The most series a file may have to be loaded. Every chart refresh holds a

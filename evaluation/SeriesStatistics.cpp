@@ -68,17 +68,22 @@ void SeriesStatsCalculator::Add(const float* values, size_t n) {
     --n;
     c = 0;
   }
-  // Once the first value has a successor, minimum and maximum start from it.
-  if (c == 0 && n > 0) mn = mx = prev;
+  bool extremes = extremes_;
   // The value-by-value comparisons run only on blocks that hold a new
-  // extreme or step; after the first values most blocks hold none, and the
-  // test of a block runs four values at a time without branches.
+  // extreme or step, or the value minimum and maximum start from; after the
+  // first values most blocks hold none, and the test of a block runs four
+  // values at a time without branches.
   while (n > 0) {
     const size_t take = std::min(n, kBlock);
     const BlockBounds b = Bounds(prev, values, take);
-    if (b.hi > mx || b.lo < mn || b.step > grad) {
+    if (!extremes || b.hi > mx || b.lo < mn || b.step > grad) {
       for (size_t i = 0; i < take; ++i, ++c) {
         const float v = values[i];
+        if (!extremes && !std::isnan(prev)) {
+          mn = mx = prev;
+          mnPos = mxPos = c;
+          extremes = true;
+        }
         if (mx < prev) {
           mx = prev;
           mxPos = c;
@@ -104,6 +109,7 @@ void SeriesStatsCalculator::Add(const float* values, size_t n) {
   stat_ = {mn, mx, grad, mnPos, mxPos, gradPos};
   prev_ = prev;
   count_ = c + 1;
+  extremes_ = extremes;
 }
 
 SeriesStats ComputeSeriesStats(const float* values, int32_t n) {

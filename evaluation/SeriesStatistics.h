@@ -1,6 +1,7 @@
 #pragma once
 // The statistics of one measurement series and the duration text of a
 // measurement, apart from the window.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,16 +23,21 @@ struct SeriesStats {
 
 // Takes the values of one series in file order. Minimum and maximum are
 // taken over every value but the last (a value counts once its successor has
-// been seen), starting from the first value, so a series below 0 shows its
-// own largest value; with fewer than two values the start values stand. The
-// steps are those of all neighbouring values. Comparisons are strict, so the
-// first of equal extremes keeps its position.
+// been seen), starting from the first of them that is a number (not NaN), so
+// a series below 0 shows its own largest value; without such a value (fewer
+// than two values, or NaNs only) the start values stand. The steps are those
+// of all neighbouring values. Comparisons are strict, so the first of equal
+// extremes keeps its position, and a NaN takes part in none.
 class SeriesStatsCalculator {
  public:
   void Add(float v) {
     if (count_ > 0) {
       const int32_t c = count_ - 1;  // the position of prev
-      if (c == 0) stat_.Min = stat_.Max = prev_;
+      if (!extremes_ && !std::isnan(prev_)) {
+        stat_.Min = stat_.Max = prev_;
+        stat_.MinPos = stat_.MaxPos = c;
+        extremes_ = true;
+      }
       if (stat_.Max < prev_) {
         stat_.Max = prev_;
         stat_.MaxPos = c;
@@ -58,6 +64,7 @@ class SeriesStatsCalculator {
   SeriesStats stat_;
   float prev_ = 0.0f;
   int32_t count_ = 0;
+  bool extremes_ = false;  // minimum and maximum have started from a number
 };
 
 SeriesStats ComputeSeriesStats(const float* values, int32_t n);

@@ -48,9 +48,9 @@ void ZEM2_Auswerten::PuLaden_Action() {
   }
   const std::string loadedTitle = std::string(kDesignTitle) + " der " + item->Name();
 
-  // The checked reader decides first whether this is a measurement file, so
-  // a binary file is never read as lines of text; only a file that looks
-  // like text is probed for a device dump.
+  // The checked reader decides first whether this is a measurement file (or
+  // the File Former's compact file); every other file is probed for a device
+  // dump, whatever bytes its first line holds.
   std::unique_ptr<fw::BinaryStream> bin = item->OpenAsBinaryFile(false);
   if (!bin) {
     LoadFailed();
@@ -59,7 +59,7 @@ void ZEM2_Auswerten::PuLaden_Action() {
   acquisition::MessfileContent content = acquisition::ReadMessfile(*bin);
   if (bin->Length() > 0) Get().SetTitle(loadedTitle);
   std::optional<evaluation::TextProbe> found;
-  if (evaluation::LooksLikeText(content)) {
+  if (evaluation::MayBeDump(content)) {
     // The marker line is looked for in the file's beginning only, so a
     // huge file without line ends is never read into memory.
     std::string head(static_cast<size_t>(std::min(bin->Length(), evaluation::kTextProbeBytes)), '\0');
@@ -195,13 +195,9 @@ bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderIte
   entries.Reset();
   for (int64_t mark : c.Marks)
     entries.AppendSpare(static_cast<int32_t>(acquisition::kValueAreaStart + 4 * mark));
-  const std::string startDate = evaluation::HeaderStamp(c.StartDate);
-  const std::string startTime = evaluation::HeaderStamp(c.StartTime);
-  const std::string stopDate = evaluation::HeaderStamp(c.StopDate);
-  const std::string stopTime = evaluation::HeaderStamp(c.StopTime);
-  const std::string header = acquisition::HeaderText(startDate, startTime, stopDate, stopTime, c.Unit);
+  const evaluation::DumpHeader header = evaluation::HeaderOfDump(c);
   const std::span<const int32_t> recorded(entries.Items().data(), static_cast<size_t>(entries.UBound()));
-  if (!writer.Finish(header, recorded) || !stream->Close()) return failed();
+  if (!writer.Finish(header.Text, recorded) || !stream->Close()) return failed();
   stream.reset();
   if (!pending.Commit()) return failed();
 
@@ -209,12 +205,12 @@ bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderIte
   if (!readBack) return failed();
 
   // Only a finished file changes the globals and the window.
-  Module1::Start_Datum = startDate;
-  Module1::Start_Messung = startTime;
-  Module1::Stop_Datum = stopDate;
-  Module1::Stop_Messung = stopTime;
+  Module1::Start_Datum = header.StartDate;
+  Module1::Start_Messung = header.StartTime;
+  Module1::Stop_Datum = header.StopDate;
+  Module1::Stop_Messung = header.StopTime;
   Module1::Mess_Einheit = c.Unit;
-  Module1::F_Kopf = header;
+  Module1::F_Kopf = header.Text;
   Module1::MessreihenPos = std::move(entries);
   Messtream = std::move(readBack);
   return true;

@@ -29,30 +29,34 @@ class ExportTarget : public SplitTarget {
   virtual bool LineDone(const TransformSteps& steps) = 0;
 };
 
-// Compact measurement export: every line through the removal list and the
-// replacement, then split; the accepted records' values go to WriteValue.
+// Compact measurement export: every line split into records and fields as
+// it is read, then the removal list and the replacement applied to the
+// fields it reads (the filter field, compared as the preview shows it, and
+// the saved field, whose value is read after them); the accepted records'
+// values go to WriteValue. The step texts are those of the removal and the
+// replacement over the whole line.
 template <class Target>
 void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings, Target& target) {
   SplitSettings split = settings.split;
   split.Measurement = true;
   const TextTransform& transform = settings.transform;
-  // The replacement comes before the splitting. When it swaps one byte that
-  // no marker holds, the pieces are the same without it, and only the fields
-  // the export reads need it: no copy of every line.
-  const bool swapAfter = transform.SwapsOneByteApartFrom({split.Start, split.Stop, split.Separator});
-  split.FilterView = swapAfter ? &transform : nullptr;
+  split.FilterView = transform.Changes() ? &transform : nullptr;
   const SplitPlan plan(split);
-  std::string line, unused;
+  std::string replaced, unused;
   std::vector<std::string_view> slots;
   std::string_view raw;
   while (in.NextLineView(&raw)) {
     TransformSteps steps;
-    if (swapAfter) {
+    if (transform.byteSwap) {
+      // One byte for another: its count is the line's step, found in the
+      // splitting's own pass where the line is short; no copy of the line.
       SplitRecordsCounting(raw, plan, transform.alt[0], &steps.replacements, target, unused, slots);
       steps.anyReplaced = steps.replacements > 0;
     } else {
-      transform.ApplyInto(raw, line, &steps);
-      SplitRecords(line, plan, target, unused, slots);
+      // The whole line replaced for its step texts only; the fields are cut
+      // from the line as read.
+      if (split.FilterView) transform.ApplyInto(raw, replaced, &steps);
+      SplitRecords(raw, plan, target, unused, slots);
     }
     if (!target.LineDone(steps)) break;
   }

@@ -18,6 +18,8 @@ bool PreviewRunning(const File_Checker& w) { return w.PreviewThread && w.Preview
 void PressExport(File_Checker& w, const std::function<std::shared_ptr<fw::Thread>()>& makeThread,
                  const char* started, bool closePort) {
   if (ExportRunning(w)) return;  // the running export owns M, the mode flag and the progress fields
+  // What the progress field shows belongs to the step before.
+  w.Proz_Anz->SetText("");
   if (!FieldCountAccepted(w.S_Anzahl->Text())) {
     w.Status_Anz->SetText(kFieldCountRefused);
     return;

@@ -111,6 +111,8 @@ void Anwenden::Event_Run() {
 }
 
 void File_Checker::Bt_Anwenden_Action() {
+  // What the progress field shows belongs to the step before.
+  Proz_Anz->SetText("");
   if (!fileformer::FieldCountAccepted(S_Anzahl->Text())) {
     Status_Anz->SetText(fileformer::kFieldCountRefused);
     return;

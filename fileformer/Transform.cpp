@@ -91,13 +91,6 @@ double TextTransform::ValShown(std::string_view field) const {
   return fw::Val(std::string_view(swapped, field.size()));
 }
 
-bool TextTransform::SwapsOneByteApartFrom(std::initializer_list<std::string_view> markers) const {
-  if (!byteSwap) return false;
-  for (std::string_view m : markers)
-    if (m.find(alt[0]) != std::string_view::npos || m.find(neu[0]) != std::string_view::npos) return false;
-  return true;
-}
-
 const char* TransformSteps::StatusText() const {
   // The replacement names its step only between two occurrences; the removal
   // list names its own after every entry.

@@ -4,7 +4,6 @@
 // filter_not_exist (File_Checker_Text.cpp) add the progress display and the yields.
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +41,8 @@ struct TextTransform {
   // Set by Of: no removal list, and one byte (no blank) replaced by another.
   bool byteSwap = false;
   static TextTransform Of(std::string_view removalList, std::string alt, std::string neu);
+  // Apply may change a text: a removal list or a replacement is given.
+  bool Changes() const { return !removal.empty() || (!alt.empty() && !neu.empty()); }
   std::string Apply(std::string_view s, TransformSteps* steps = nullptr) const;
   // TrimView(Apply(field)) == value, without a copy in the usual case.
   [[gnu::always_inline]] bool ShownEquals(std::string_view field, std::string_view value) const {
@@ -54,13 +55,9 @@ struct TextTransform {
   }
   // fw::Val(Apply(field)), without a copy on the heap for a byte swap.
   double ValShown(std::string_view field) const;
-  // Only one byte is replaced by another, and neither is a blank or a byte
-  // of the given markers: cutting a text into records and fields then gives
-  // the same pieces before the replacement as after it.
-  bool SwapsOneByteApartFrom(std::initializer_list<std::string_view> markers) const;
-  // The same into out, whose room is kept (s must not lie inside out).
+  // Apply into out, whose room is kept (s must not lie inside out).
   void ApplyInto(std::string_view s, std::string& out, TransformSteps* steps = nullptr) const;
-  // The same, appended to out.
+  // Apply, appended to out.
   void ApplyAppend(std::string_view s, std::string& out, TransformSteps* steps = nullptr) const;
 };
 

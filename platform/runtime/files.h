@@ -122,6 +122,10 @@ class TextInputStream {
   virtual std::string ReadLine() = 0;
   // The same line without a copy: valid until the next read of the stream.
   virtual std::string_view ReadLineView() = 0;
+  // The next line into *line (as ReadLineView) when it holds at most
+  // maxBytes; a longer line is passed over up to its line end without being
+  // held, so memory stays bounded whatever the input: false, *line empty.
+  virtual bool ReadLineWithin(size_t maxBytes, std::string_view* line) = 0;
   virtual std::string ReadAll() = 0;  // byte for byte, from the current point
   virtual bool EndOfFile() = 0;  // the EOF property
   // Not EndOfFile, and then the next line into *line (as ReadLineView): one
@@ -155,6 +159,10 @@ namespace detail {
 // For tests: the buffer of text output streams created from now on (0: the
 // default), so a test can watch a text arrive at the file in pieces.
 void SetTextOutputBufferSize(size_t bytes);
+// For tests: the most bytes any text input stream has held at once since the
+// last reset.
+size_t TextInputBufferPeak();
+void ResetTextInputBufferPeak();
 }  // namespace detail
 
 }  // namespace fw

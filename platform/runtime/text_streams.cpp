@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,7 @@ namespace fw {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+std::atomic<size_t> textInputPeak{0};  // see detail::TextInputBufferPeak
 // A long export goes out in pieces of this size, not one system call a line.
 constexpr size_t kTextOutputBuffer = 1024 * 1024;
 
@@ -24,32 +26,36 @@ class FileTextInputStream final : public TextInputStream {
   std::string ReadLine() override { return std::string(ReadLineView()); }
 
   std::string_view ReadLineView() override {
+    std::string_view line;
+    ReadLineWithin(std::string_view::npos, &line);
+    return line;
+  }
+
+  bool ReadLineWithin(size_t maxBytes, std::string_view* line) override {
     size_t scan = head_;
     for (;;) {
       DropPendingLf();
       if (scan < head_) scan = head_;
       const size_t hit = LineEnd(scan);
-      if (hit == buf_.size()) {
-        scan = buf_.size();
-        const size_t before = head_;
-        if (Fill() > 0) {
-          scan -= before - head_;  // Fill may have moved the unread text to the front
-          continue;
-        }
-        const std::string_view line = std::string_view(buf_).substr(head_);
-        head_ = buf_.size();
-        return line;
+      if (hit < buf_.size() && hit - head_ <= maxBytes) {
+        *line = std::string_view(buf_).substr(head_, hit - head_);
+        EndLineAt(hit);
+        return true;
       }
-      const std::string_view line = std::string_view(buf_).substr(head_, hit - head_);
-      head_ = hit + 1;
-      if (buf_[hit] == '\r') {
-        // A LF right after belongs to this line end, also when it arrives later.
-        if (head_ < buf_.size())
-          head_ += buf_[head_] == '\n';
-        else
-          skipLf_ = true;
+      if (buf_.size() - head_ > maxBytes) {
+        PassOverLine();
+        *line = {};
+        return false;
       }
-      return line;
+      scan = buf_.size();
+      const size_t before = head_;
+      if (Fill() > 0) {
+        scan -= before - head_;  // Fill may have moved the unread text to the front
+        continue;
+      }
+      *line = std::string_view(buf_).substr(head_);
+      head_ = buf_.size();
+      return true;
     }
   }
 
@@ -105,7 +111,34 @@ class FileTextInputStream final : public TextInputStream {
       r = ::read(fd_, buf_.data() + old, kChunk);
     } while (r < 0 && errno == EINTR);
     buf_.resize(old + (r > 0 ? static_cast<size_t>(r) : 0));
+    if (buf_.size() > textInputPeak.load(std::memory_order_relaxed)) textInputPeak.store(buf_.size(), std::memory_order_relaxed);
     return r > 0 ? static_cast<size_t>(r) : 0;
+  }
+
+  // Past the line end at hit (a CR or LF in the buffer).
+  void EndLineAt(size_t hit) {
+    head_ = hit + 1;
+    if (buf_[hit] == '\r') {
+      // A LF right after belongs to this line end, also when it arrives later.
+      if (head_ < buf_.size())
+        head_ += buf_[head_] == '\n';
+      else
+        skipLf_ = true;
+    }
+  }
+
+  // Drops the unread text up to the next line end, a buffer at a time.
+  void PassOverLine() {
+    for (;;) {
+      const size_t hit = LineEnd(head_);
+      if (hit < buf_.size()) {
+        EndLineAt(hit);
+        return;
+      }
+      buf_.clear();
+      head_ = 0;
+      if (Fill() == 0) return;
+    }
   }
 
   // The first CR or LF from `from` on, the text's size without one.
@@ -224,5 +257,8 @@ std::unique_ptr<TextOutputStream> detail::MakeTextOutputStream(int fd) {
 }
 
 void detail::SetTextOutputBufferSize(size_t bytes) { textOutputBuffer = bytes; }
+
+size_t detail::TextInputBufferPeak() { return textInputPeak; }
+void detail::ResetTextInputBufferPeak() { textInputPeak = 0; }
 
 }  // namespace fw

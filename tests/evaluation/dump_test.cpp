@@ -3,6 +3,8 @@
 // checked reader), and the conversion's failures.
 #include <sys/stat.h>
 
+#include <limits>
+
 #include "evaluation/DumpConversion.h"
 #include "eval_support.h"
 #include "tests/acquisition/erfassen_support.h"  // F32
@@ -177,10 +179,13 @@ TEST(DumpParse, Table) {
   }
 }
 
-TEST(DumpParse, ANumberNoFloatHoldsIsNoValue) {
-  ListLines lines({"12.03.24", "10:15:00", "NEU", "1e300 nT", "-1e300 nT", "3.4e38 nT", "1e999 nT"});
+// Val of the value text as a float, as the File Former stores its values:
+// beyond the float range that is an infinity.
+TEST(DumpParse, ANumberBeyondTheFloatRangeIsStoredAsAnInfinity) {
+  ListLines lines({"12.03.24", "10:15:00", "NEU", "1e300 nT", "-1e300 nT", "3.4e38 nT", "1e999 nT", "1e-300 nT"});
   const DumpContent d = ParseDump(lines, 10);
-  EXPECT_EQ(d.Values, std::vector<float>{3.4e38f});
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(d.Values, (std::vector<float>{inf, -inf, 3.4e38f, inf, 0.0f}));
   EXPECT_EQ(d.Marks, std::vector<int64_t>{0});
 }
 

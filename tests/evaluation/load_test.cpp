@@ -1,6 +1,7 @@
 // Loading measurement files: series table, statistics, header, page length,
 // chart state, and the files that are refused.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -448,7 +450,11 @@ TEST(LoadDecision, Table) {
       {"a short text without the marker", P::TooShort, probe(F::NotDump), K::Refused, true},
       {"a compact file is never probed", P::CompactFile, std::nullopt, K::Refused, true},
       {"a broken measurement file", P::LengthMismatch, std::nullopt, K::Refused, true},
-      {"a probe of a binary file counts for nothing", P::HeaderInvalid, probe(F::Dump), K::Refused, true},
+      // A marker line holding a control byte makes the file no text to the
+      // reader; the marker still makes it a dump.
+      {"the marker in a first line the reader takes for binary", P::DataEndInvalid, probe(F::Dump), K::Dump, false},
+      {"a binary file without the marker", P::HeaderInvalid, probe(F::NotDump), K::Refused, true},
+      {"a compact file stays one whatever its first bytes", P::CompactFile, probe(F::Dump), K::Refused, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -556,32 +562,117 @@ TEST_F(EvalTest, ABlankFirstValueLineTakesTheUnitOfTheNextOne) {
 }
 
 // Stamp lines are trimmed and take exactly eight characters in the header,
-// so each field reads back what the dump wrote.
+// so each field reads back what the dump wrote, from the conversion and from
+// the measurement file loaded again. Stamps whose characters take more than
+// one byte each are cut where the header would lose its unit.
 TEST_F(EvalTest, DumpStampsReadBackAsWritten) {
   struct Case {
     const char* what;
-    std::string startDatum, startZeit, stopDatum, stopZeit;
+    std::string startDatum, startZeit, stopDatum, stopZeit, unit;
     std::string txtStart, txtStop, messzeit;
   };
   const std::vector<Case> cases = {
-      {"blanks around the stamps", "  12.03.24 ", "\t10:15:00", "12.03.24  ", " 11:00:30 ", "12.03.24/10:15:00",
+      {"blanks around the stamps", "  12.03.24 ", "\t10:15:00", "12.03.24  ", " 11:00:30 ", "nT", "12.03.24/10:15:00",
        "12.03.24/11:00:30", "0 J.  0 Mon.  0 T.  0 St. 45 Min. 30 Sec. "},
-      {"a short stamp is padded", "12.03.24", "9:05", "12.03.24", "11:00:00", "12.03.24/9:05    ",
+      {"a short stamp is padded", "12.03.24", "9:05", "12.03.24", "11:00:00", "nT", "12.03.24/9:05    ",
        "12.03.24/11:00:00", ""},  // no seconds: no duration
+      {"one stamp of nine bytes fits beside nT", "1.Mär.26", "10:15:00", "12.03.26", "11:00:00", "nT",
+       "1.Mär.26/10:15:00", "12.03.26/11:00:00", "0 J.  3 Mon.  11 T.  0 St. 45 Min. 0 Sec. "},
+      // 60 bytes: the stop date loses its "ä" and what follows, so its month
+      // reads blank and no duration is shown rather than a wrong one.
+      {"two stamps of nine bytes beside nT", "1.Mär.26", "10:15:00", "1.Mär.26", "11:00:00", "nT",
+       "1.Mär.26/10:15:00", "1.M     /11:00:00", ""},
+      {"one stamp of nine bytes beside µT", "1.Mär.26", "10:15:00", "12.03.26", "11:00:00", "µT",
+       "1.M     /10:15:00", "12.03.26/11:00:00", ""},
+      {"stamps of many wide characters", "Mär.26", "ÜÄ:Ö", "ä.", "11:00:00", "µT", "M       /        ",
+       "        /11:00:00", ""},
   };
   W& w = W::Get();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile("zeit.txt", "DUX2\r\n" + c.startDatum + "\r\n" + c.startZeit + "\r\nNEU\r\n1 nT\r\n2 nT\r\nENDE\r\n" +
-                              c.stopDatum + "\r\n" + c.stopZeit + "\r\n");
-    Load(w, "zeit.txt");
+    WriteFile("zeit.txt", "DUX2\r\n" + c.startDatum + "\r\n" + c.startZeit + "\r\nNEU\r\n1 " + c.unit + "\r\n2 " + c.unit +
+                              "\r\nENDE\r\n" + c.stopDatum + "\r\n" + c.stopZeit + "\r\n");
+    for (const char* file : {"zeit.txt", "zeit.vek"}) {
+      SCOPED_TRACE(file);
+      Load(w, file);
+      ASSERT_TRUE(w.FileMod);
+      EXPECT_EQ(w.txtStart->Text(), c.txtStart);
+      EXPECT_EQ(w.txtStop->Text(), c.txtStop);
+      EXPECT_EQ(w.txtMessZeit->Text(), c.messzeit);
+      EXPECT_EQ(Module1::Mess_Einheit, c.unit);
+      EXPECT_TRUE(Module1::F_Kopf.ends_with(";Einheit:" + c.unit)) << Module1::F_Kopf;
+      EXPECT_LE(Module1::F_Kopf.size(), 59u);
+      Click(w.PuBeenden);
+    }
+  }
+}
+
+// A dump line longer than the text probe's bound is no value line: it is
+// passed over without being held, however long it is.
+TEST_F(EvalTest, ADumpLineBeyondTheBoundIsPassedOver) {
+  const std::string head = "DUX2\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1 nT\r\n" + std::string(70 * 1024, ' ') + "9 nT\r\n2 nT\r\n";
+  WriteFile("lang.txt", head);
+  const int64_t hole = int64_t{32} << 20;  // 32 MiB of zero bytes without a line end
+  {
+    const int fd = ::open(PathIn("lang.txt").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string tail = "\r\n3 nT\r\nENDE\r\n12.03.24\r\n11:00:00\r\n";
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), hole), static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+  }
+  fw::detail::ResetTextInputBufferPeak();
+  W& w = W::Get();
+  Load(w, "lang.txt");
+  EXPECT_TRUE(MessageBoxes().empty());
+  ASSERT_TRUE(w.FileMod);
+  std::vector<float> values;
+  ASSERT_TRUE(acquisition::ReadValues(*w.Messtream, 64, 3, values));
+  EXPECT_EQ(values, (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(Module1::MessreihenWertanz.Items(), std::vector<int32_t>{3});
+  EXPECT_EQ(w.txtStop->Text(), "12.03.24/11:00:00");
+  EXPECT_LE(fw::detail::TextInputBufferPeak(), size_t{256} * 1024);
+}
+
+// The marker line makes the file a dump whatever else it holds: a control
+// byte there makes it no text to the measurement file's reader.
+TEST_F(EvalTest, AControlByteInTheMarkerLineKeepsTheDump) {
+  const std::vector<std::string> markers = {"DUX2\v Speicher", std::string("DUX2\0Speicher", 13), "\x1b[1mDUX2",
+                                            "\x7f DUX2 \x01"};
+  W& w = W::Get();
+  for (const std::string& marker : markers) {
+    SCOPED_TRACE(marker);
+    ClearMessageBoxes();
+    WriteFile("steuer.txt", marker + "\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1.5 nT\r\n2.5 nT\r\nENDE\r\n12.03.24\r\n"
+                                     "11:00:00\r\n");
+    Load(w, "steuer.txt");
+    EXPECT_TRUE(MessageBoxes().empty());
     ASSERT_TRUE(w.FileMod);
-    EXPECT_EQ(w.txtStart->Text(), c.txtStart);
-    EXPECT_EQ(w.txtStop->Text(), c.txtStop);
-    EXPECT_EQ(w.txtMessZeit->Text(), c.messzeit);
+    EXPECT_EQ(Module1::MessreihenWertanz.Items(), std::vector<int32_t>{2});
     EXPECT_EQ(Module1::Mess_Einheit, "nT");
     Click(w.PuBeenden);
   }
+}
+
+// Numbers beyond the float range are stored as infinities, and NaNs at the
+// start of a series leave its minimum and maximum to the values that are
+// numbers; a series without such a value shows the start values.
+TEST_F(EvalTest, InfinitiesAndNaNsInTheStatistics) {
+  WriteFile("gross.txt", "DUX2\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1 nT\r\n1e300 nT\r\n2 nT\r\n");
+  W& w = W::Get();
+  Load(w, "gross.txt");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(w.StMesswert->Text(), "3");
+  EXPECT_EQ(w.StMinMax->Text(), "1(0)/inf(1)");
+  EXPECT_EQ(w.StGradient->Text(), "inf(1)");
+  Click(w.PuBeenden);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  WriteMessfile(PathIn("nan.vek"), RunHeader(), {{nan, 1, 2, inf, 5}, {nan, nan, 4}});
+  Load(w, "nan.vek");
+  ASSERT_TRUE(w.FileMod);
+  EXPECT_EQ(w.StMinMax->Text(), "1(1)/inf(3)");
+  Choose(w.POP_Messreihe, 1);
+  EXPECT_EQ(w.StMinMax->Text(), "10000000000(0)/0(0)");
 }
 
 }  // namespace

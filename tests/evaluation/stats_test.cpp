@@ -19,7 +19,7 @@ TEST(SeriesStatistics, Table) {
     std::vector<float> v;
     SeriesStats want;  // Min, Max, Gradient, MinPos, MaxPos, GradientPos
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"no values", {}, {1.0E10f, 0, 0, 0, 0, 0}},
       {"one value", {5.5f}, {1.0E10f, 0, 0, 0, 0, 0}},
       {"zero or below: the largest is found", {-1, -3, 0, -2}, {-3, 0, 3, 1, 2, 2}},
@@ -32,6 +32,18 @@ TEST(SeriesStatistics, Table) {
       {"first of equal steps keeps its place", {0, 2, 0, 2}, {0, 2, 2, 0, 1, 1}},
       {"two values", {7, 3}, {7, 7, 4, 0, 0, 1}},
   };
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<Case> notNumbers = {
+      // Minimum and maximum start from the first value that is a number.
+      {"NaN first", {nan, 1, 2, inf, 5}, {1, inf, inf, 1, 3, 3}},
+      {"NaNs first, the rest below 0", {nan, nan, -4, -2, -9}, {-4, -2, 7, 2, 3, 4}},
+      {"NaN between", {3, nan, 1, 4}, {1, 3, 3, 2, 0, 3}},
+      // Without a number among them the start values stand, as for a series without values.
+      {"NaN before the last value only", {nan, 5}, {1.0E10f, 0, 0, 0, 0, 0}},
+      {"only NaNs", {nan, nan, nan}, {1.0E10f, 0, 0, 0, 0, 0}},
+      {"infinities are numbers", {-inf, inf, 0}, {-inf, inf, inf, 0, 1, 1}},
+  };
+  cases.insert(cases.end(), notNumbers.begin(), notNumbers.end());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(evaluation::ComputeSeriesStats(c.v.data(), static_cast<int32_t>(c.v.size())), c.want);
@@ -56,6 +68,7 @@ TEST(SeriesStatistics, RunsMatchValueByValue) {
       noisy.push_back(static_cast<float>(next() % 20001) / 100.0f - 100.0f);
     }
     for (auto* v : {&wave, &rising, &falling, &noisy, &flat}) series.push_back(*v);
+    series.push_back(std::vector<float>(n, nan));
     if (n > 4) {
       std::vector<float> special = noisy;
       special[n / 2] = nan;
@@ -63,6 +76,9 @@ TEST(SeriesStatistics, RunsMatchValueByValue) {
       special[n - 2] = -inf;
       special[n - 1] = 1e30f;  // the last value takes part in the last step only
       series.push_back(special);
+      std::vector<float> nanFirst = wave;
+      nanFirst[0] = nanFirst[1] = nan;
+      series.push_back(nanFirst);
       flat[n - 3] = 0.0f;
       flat[n - 4] = 2.0f;
       series.push_back(flat);

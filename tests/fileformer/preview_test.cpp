@@ -171,6 +171,31 @@ TEST_F(PreviewTest, BuildsTheGridTheColumnPopupsAndTheFilterValues) {
   EXPECT_EQ(Entries(w.pop_Mit_Filter), (std::vector<std::string>{"1", "2", "3", "Kein"}));
 }
 
+// The progress of the step before never stands beside a new preview, a
+// refused one or one of an empty text.
+TEST_F(PreviewTest, EachPreviewStartsWithAnEmptyProgressField) {
+  File_Checker& w = Former("(1;2;3;)" + CRLF);
+  Framing(w, "(", ")", ";", "3");
+  Anwenden(w);
+  ASSERT_EQ(w.Proz_Anz->Text(), "100%");
+  Click(w.Bt_Anwenden);
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+  RunThreads();
+  EXPECT_EQ(w.Proz_Anz->Text(), "100%");
+
+  w.S_Anzahl->SetText("0");
+  Anwenden(w);
+  EXPECT_EQ(w.Status_Anz->Text(), fileformer::kFieldCountRefused);
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+
+  w.S_Anzahl->SetText("3");
+  Anwenden(w);
+  w.myEditField->SetText("");
+  Anwenden(w);
+  EXPECT_EQ(w.Status_Anz->Text(), "Anwenden gestartet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+}
+
 TEST_F(PreviewTest, EveryCellGoesThroughTheRemovalListAndTheReplacement) {
   File_Checker& w = Former("a.b°;x.y;" + CRLF);
   Framing(w, "", "", ";", "2");

@@ -7,6 +7,7 @@
 #include "fileformer/Split.h"
 #include "fileformer/Transform.h"
 #include "preview_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -254,6 +255,144 @@ TEST(SplitLine, TheFilterViewComparesTheFieldAsThePreviewShowsIt) {
   t.noFilter = false;
   t.filterColumn = 1;
   EXPECT_EQ(Split("(1;7nT;3;)", set, t), "1;7nT;3;" + CRLF);
+}
+
+// --- the compact export's lines: cut first, then removal and replacement per field
+
+struct ExportCase {
+  const char* what;
+  std::vector<std::string> lines;
+  fileformer::SplitSettings framing;
+  const char* removal;
+  const char* alt;
+  const char* neu;
+  int32_t filterColumn;  // -1: no filter
+  std::string filter;
+  int32_t saveColumn;
+};
+
+fileformer::ExportSettings SettingsOf(const ExportCase& c) {
+  fileformer::ExportSettings s;
+  s.split = c.framing;
+  s.split.Measurement = true;
+  fileformer::ReadChoices(s.split, c.filterColumn, c.filterColumn < 0 ? "Kein" : c.filter, c.saveColumn, "Spalte");
+  s.transform = fileformer::TextTransform::Of(c.removal, c.alt, c.neu);
+  return s;
+}
+
+struct ExportValues {
+  std::vector<float> values;
+  std::vector<fileformer::TransformSteps> steps;
+  bool operator==(const ExportValues& o) const {
+    if (values.size() != o.values.size() || steps.size() != o.steps.size()) return false;
+    for (size_t i = 0; i < values.size(); ++i)  // bit for bit
+      if (std::memcmp(&values[i], &o.values[i], 4) != 0) return false;
+    for (size_t i = 0; i < steps.size(); ++i)
+      if (steps[i].filtered != o.steps[i].filtered || steps[i].replacements != o.steps[i].replacements ||
+          steps[i].anyReplaced != o.steps[i].anyReplaced)
+        return false;
+    return true;
+  }
+};
+
+struct ValuesTarget final : fileformer::ExportTarget {
+  ExportValues got;
+  void WriteValue(float v) override { got.values.push_back(v); }
+  void RecordDone(int32_t) override {}
+  void LineCounted(int32_t) override {}
+  void Pass() override {}
+  bool LineDone(const fileformer::TransformSteps& s) override {
+    got.steps.push_back(s);
+    return true;
+  }
+};
+
+// The export as it was: each whole line through the removal list and the
+// replacement, then cut.
+ExportValues CutAfterReplacing(const ExportCase& c) {
+  const fileformer::ExportSettings s = SettingsOf(c);
+  ValuesTarget t;
+  for (const std::string& line : c.lines) {
+    fileformer::TransformSteps steps;
+    const std::string replaced = s.transform.Apply(line, &steps);
+    fileformer::SplitLine(replaced, s.split, t);
+    t.LineDone(steps);
+  }
+  return t.got;
+}
+
+ExportValues Exported(const ExportCase& c) {
+  const TempFolder dir;
+  const std::string path = dir.path() + "/input.txt";
+  std::string text;
+  for (const std::string& line : c.lines) text += line + CRLF;
+  EXPECT_TRUE(fw::ReplaceFileAtomically(fw::FolderItem(path), text));
+  const std::unique_ptr<fw::TextInputStream> in = fw::FolderItem(path).OpenAsTextFile();
+  ValuesTarget t;
+  fileformer::CompactExportLines(*in, SettingsOf(c), t);
+  return t.got;
+}
+
+// Wherever the removal and the replacement touch neither the separator nor
+// a marker, cutting first gives what replacing first gave, bit for bit: on
+// short lines (cut by bit masks) and long ones, with the one-byte swap and
+// with longer or removed texts.
+TEST(CompactExportLines, TheSameAsReplacingFirstWhereNoMarkerIsTouched) {
+  const std::string longLine = "(1.25;A;x;)(2.5;B;y;)(3.75;A;z;)(4.125;A;w;)(5.5;C;v;)(6.0;A;u;)";
+  const std::vector<std::string> records = {"(1.5;A;3;)", "( 2.25 ; A ;4;)(7.5;B;1;)", "x(0.5;A;1;)y", "(;A;)()",
+                                            "(8.5;A)", "(1.5.5;A;2;)", longLine, "", "ohne Klammer"};
+  const fileformer::SplitSettings paren{"(", ")", ";", 3, ""};
+  const std::vector<ExportCase> cases = {
+      {"the default swap, no filter", records, paren, "", ".", ",", -1, "", 0},
+      {"the default swap, filter value as shown", records, paren, "", ".", ",", 1, "A", 0},
+      {"the default swap, filter on the replaced value", records, paren, "", ".", ",", 0, "1,5", 2},
+      {"no replacement", records, paren, "", ".", "", 1, "A", 0},
+      {"a longer text replaced", {"(12.5nT;A;)(13nT;A;)", "(1nT;B;)"}, paren, "", "nT", "e1", 1, "A", 0},
+      {"a character of two bytes", {"(1µ5;A;)", "(2µ25;Aµ;)"}, paren, "", "µ", ",", 1, "A,", 0},
+      {"a removal list", {"(12.5nT;A;)(13µT;A;)", "(1.5;AnT;)"}, paren, "nT,µT", ".", ",", 1, "A", 0},
+      {"markers of two bytes", {"[[1.5|A|]][[2.5|B|]]", "[[3.5|A|]]"}, {"[[", "]]", "|", 2, ""}, "", ".", ",", 1,
+       "A", 0},
+      {"separator only", {"1.5;A;", "2.5;B;3;"}, {"", "", ";", 3, ""}, "", ".", ",", 1, "A", 0},
+      {"start marker only", {"#1.5;A;#2.5;A;", "#3.5;B;"}, {"#", "", ";", 3, ""}, "", ".", ",", 1, "A", 0},
+      {"stop marker only", {"1.5;A;)2.5;A;)", longLine}, {"", ")", ";", 3, ""}, "", ".", ",", -1, "", 0},
+  };
+  for (const ExportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ExportValues before = CutAfterReplacing(c), now = Exported(c);
+    EXPECT_TRUE(now == before);
+    EXPECT_EQ(now.values, before.values);
+    EXPECT_FALSE(before.values.empty());
+  }
+}
+
+// Where the replacement makes or takes a separator or a marker, the export
+// now writes what the preview shows: the fields are cut before it.
+TEST(CompactExportLines, CutsBeforeTheReplacementTouchesTheSeparator) {
+  const fileformer::SplitSettings comma{"(", ")", ",", 3, ""};
+  struct Changed {
+    ExportCase c;
+    std::vector<float> before, now;
+  };
+  const std::vector<Changed> cases = {
+      {{"separator \",\" and \".\" by \",\": the filter value as the preview shows it",
+        {"(1.5,A,)(2.5,B,)"}, comma, "", ".", ",", 0, "1,5", 0},
+       {},
+       {1.5f}},
+      {{"a replacement that makes the separator", {"(1.5;2;)"}, {"(", ")", ";", 3, ""}, "", ".", ";", -1, "", 1},
+       {5.0f},
+       {2.0f}},
+      {{"a replacement of the stop marker", {"(1;2;)x(3;4;)"}, {"(", ")", ";", 3, ""}, "", ")", "]", -1, "", 0},
+       {1.0f},
+       {1.0f, 3.0f}},
+      // The removal list empties the record: the preview still shows it as a
+      // row, and a record without fields saves 0.
+      {{"a record the removal list empties", {"(x)"}, {"(", ")", ";", 3, ""}, "x", ".", ",", -1, "", 0}, {}, {0.0f}},
+  };
+  for (const Changed& k : cases) {
+    SCOPED_TRACE(k.c.what);
+    EXPECT_EQ(CutAfterReplacing(k.c).values, k.before);
+    EXPECT_EQ(Exported(k.c).values, k.now);
+  }
 }
 
 TEST(ReadChoices, NoFilterColumnCountsAsKeinAndAlleIsKnownByItsText) {

@@ -57,6 +57,16 @@ class VekExportTest : public ExportTest {
   void Export(const std::optional<std::string>& answer = std::string("out.vek")) {
     ExportTest::Export(File_Checker::Get().BT_Vek_Save, answer);
   }
+  // Builds the preview, chooses its first filter value of filterColumn (which
+  // must be `value`) and the first column to save, as the user does.
+  void ChooseFromPreview(File_Checker& w, int filterColumn, const std::string& value) {
+    Click(w.Bt_Anwenden);
+    ASSERT_TRUE(PumpUntil([&] { return w.Status_Anz->Text() == "Anwenden beendet."; }));
+    Choose(w.pop_Aus_Spalte, filterColumn);
+    ASSERT_EQ(w.pop_Mit_Filter->List(0), value);
+    Choose(w.pop_Mit_Filter, 0);
+    Choose(w.pop_SP_Speichern, 0);
+  }
 };
 
 TEST_F(VekExportTest, ThreeRecordsGiveTheirValuesWithTheDataEndAndTheTexts) {
@@ -193,6 +203,44 @@ TEST_F(VekExportTest, AnInputThatCannotBeReadEndsEitherExportWithItsFailureText)
   }
 }
 
+// The progress of the step before never stands beside a new export's texts,
+// whether it ends quietly or is refused.
+TEST_F(VekExportTest, EachExportStartsWithAnEmptyProgressField) {
+  File_Checker& w = Prepare("(1;2;3;)\r\n");
+  Export();
+  ASSERT_EQ(w.Proz_Anz->Text(), "100%");
+  Export(std::nullopt);  // cancelled
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+
+  ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
+  ASSERT_EQ(w.Proz_Anz->Text(), "100%");
+  ExportTest::Export(w.BT_Office_save, std::nullopt);
+  EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+
+  Export();
+  w.S_Anzahl->SetText("0");
+  Click(w.BT_Vek_Save);
+  EXPECT_EQ(w.Status_Anz->Text(), fileformer::kFieldCountRefused);
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
+}
+
+// With the separator "," and the default replacement "." by ",", the preview
+// offers the filter value "1,5": the compact export takes the record the
+// preview shows with it, as the office export does.
+TEST_F(VekExportTest, TheFilterValueThePreviewOffersWhenTheReplacementMakesTheSeparator) {
+  File_Checker& w = OpenFormer();
+  LoadText(w, "input.txt", "(1.5,a,)\r\n(2.5,b,)\r\n");
+  Framing("(", ")", ",", 2);
+  ChooseFromPreview(w, 0, "1,5");
+  Export();
+  EXPECT_EQ(ReadFile("out.vek"), Compact(12.0f, {1.5f}));
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+  ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
+  EXPECT_EQ(ReadFile("office.txt"), "1,5;\r\n");
+}
+
 TEST_F(VekExportTest, ExistingFileIsReplaced) {
   WriteFile("out.vek", std::string(100, 'x'));
   Prepare("(1;2;3;)\r\n");
@@ -286,12 +334,7 @@ TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {
 TEST_F(VekExportTest, ChoicesMadeInThePreviewReachBothExports) {
   File_Checker& w = OpenFormer();
   LoadText(w, "input.txt", "(1;a;x;)\r\n(2;b;x;)\r\n(3;a;y;)\r\n");
-  Click(w.Bt_Anwenden);
-  ASSERT_TRUE(PumpUntil([&] { return w.Status_Anz->Text() == "Anwenden beendet."; }));
-  Choose(w.pop_Aus_Spalte, 1);
-  ASSERT_EQ(w.pop_Mit_Filter->List(0), "a");
-  Choose(w.pop_Mit_Filter, 0);
-  Choose(w.pop_SP_Speichern, 0);
+  ChooseFromPreview(w, 1, "a");
   Export();
   EXPECT_EQ(ReadFile("out.vek"), Compact(16.0f, {1.0f, 3.0f}));
   EXPECT_EQ(SaveDialogs().back().suggestedName, PathIn("input_a_.vek"));

@@ -305,6 +305,61 @@ TEST_F(Streams, LongLinesAcrossChunks) {
   EXPECT_TRUE(in->EndOfFile());
 }
 
+// A line longer than the bound is passed over to its line end: the lines
+// around it come as ReadLine gives them, wherever the bound, the chunks of
+// the file and a CR LF fall.
+TEST_F(Streams, ReadLineWithinPassesOverLongerLines) {
+  constexpr size_t kBound = 70000;  // beyond one read of the file
+  const std::string fits(kBound, 'a'), over(kBound + 1, 'b'), far(300000, 'c');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;  // "-" for a line passed over
+  };
+  const std::vector<Case> cases = {
+      {"a line of the bound is kept, one byte more is not", fits + "\r\n" + over + "\r\nx", {fits, "-", "x"}},
+      {"a long line's CR LF split between two reads", far.substr(0, 131071) + "\r\nz", {"-", "z"}},
+      {"several reads long, LF ends", "q\n" + far + "\nr\n", {"q", "-", "r"}},
+      {"the last line without its end", "s\r" + far, {"s", "-"}},
+      {"blank lines stay", "\r\n" + far + "\r\r\n", {"", "-", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutFile(Path("bound.txt"), c.text);
+    auto in = FolderItem(Path("bound.txt")).OpenAsTextFile();
+    std::vector<std::string> got;
+    std::string_view line;
+    while (!in->EndOfFile() && got.size() < 10)
+      got.push_back(in->ReadLineWithin(kBound, &line) ? std::string(line) : std::string("-"));
+    EXPECT_EQ(got, c.lines);
+    EXPECT_TRUE(in->ReadLineWithin(kBound, &line));  // past the end: ""
+    EXPECT_EQ(line, "");
+  }
+}
+
+// Passing over a line holds no more of it than a read or two of the file.
+TEST_F(Streams, ReadLineWithinHoldsLittleOfALongLine) {
+  const std::string p = Path("sparse.txt");
+  PutFile(p, "DUX2\r\n");
+  const int64_t hole = int64_t{32} << 20;
+  {
+    const int fd = ::open(p.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "\r\nende\r\n", 8, hole), 8);  // 32 MiB of zero bytes before it
+    ::close(fd);
+  }
+  detail::ResetTextInputBufferPeak();
+  auto in = FolderItem(p).OpenAsTextFile();
+  std::string_view line;
+  ASSERT_TRUE(in->ReadLineWithin(64 * 1024, &line));
+  EXPECT_EQ(line, "DUX2");
+  EXPECT_FALSE(in->ReadLineWithin(64 * 1024, &line));
+  ASSERT_TRUE(in->ReadLineWithin(64 * 1024, &line));
+  EXPECT_EQ(line, "ende");
+  EXPECT_TRUE(in->EndOfFile());
+  EXPECT_LE(detail::TextInputBufferPeak(), size_t{256} * 1024);
+}
+
 TEST_F(Streams, ReadAllBytes) {
   static const char kText[] = "first\r\nsecond\rthird\n\xff\x00\r\n";
   const std::string text(kText, sizeof kText - 1);
