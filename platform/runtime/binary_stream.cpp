@@ -131,30 +131,6 @@ class FileBinaryStream final : public BinaryStream {
   }
   bool WriteError() const override { return writeError_; }
 
-  bool Truncate(int64_t length) override {
-    if (fd_ < 0 || !writable_) return false;
-    length = std::clamp<int64_t>(length, 0, kMaxPosition);
-    // Buffered bytes from `length` on are dropped, those before it go out.
-    const int64_t keep = length - start_;  // bytes of the window before the cut
-    if (keep <= 0) {
-      dirtyLo_ = kWindow;
-      dirtyHi_ = 0;
-      len_ = 0;
-    } else if (static_cast<uint64_t>(keep) < len_) {
-      const size_t k = static_cast<size_t>(keep);
-      dirtyHi_ = std::min(dirtyHi_, k);
-      if (dirtyHi_ <= dirtyLo_) {
-        dirtyLo_ = kWindow;
-        dirtyHi_ = 0;
-      }
-      len_ = k;
-    }
-    FlushWindow();
-    if (detail::FileSize(fd_) > length && ::ftruncate(fd_, static_cast<off_t>(length)) != 0) return false;
-    size_ = std::min(size_, std::max(length, detail::FileSize(fd_)));
-    return true;
-  }
-
   bool Close() override {
     if (fd_ >= 0) {
       FlushWindow();
@@ -182,9 +158,12 @@ class FileBinaryStream final : public BinaryStream {
 
   void FlushWindow() {
     if (dirtyHi_ > dirtyLo_ && fd_ >= 0) {
+      const int64_t before = detail::FileSize(fd_);
       if (!detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_))) {
-        // What did not reach the file must not be read back as if it had.
+        // What did not reach the file must not be read back as if it had,
+        // and a part of it must not stay at the file's end.
         writeError_ = true;
+        detail::TakeBackGrowth(fd_, before);
         len_ = 0;
         size_ = detail::FileSize(fd_);
       }

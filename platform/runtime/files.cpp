@@ -82,6 +82,10 @@ int64_t FileSize(int fd) {
   return static_cast<int64_t>(st.st_size);
 }
 
+void TakeBackGrowth(int fd, int64_t sizeBefore) {
+  if (FileSize(fd) > sizeBefore) (void)::ftruncate(fd, static_cast<off_t>(sizeBefore));
+}
+
 }  // namespace detail
 
 namespace {
@@ -270,9 +274,13 @@ namespace {
 
 // A held file by its identity when it was taken, and by its name, whose file
 // may have been replaced since (an editor saves a new file under the old
-// name, and the program reads that name again).
+// name, and the program reads that name again). The entry keeps the file
+// open, so its identity cannot pass to a new file while it is held: a held
+// file deleted meanwhile would otherwise lend its inode number to the next
+// file made, the log say.
 struct HeldEntry {
   uint64_t id;
+  int fd;
   bool known;
   dev_t dev;
   ino_t ino;
@@ -290,11 +298,12 @@ uint64_t nextHeldId = 1;
 
 HeldFile::HeldFile(const FolderItem& file) {
   if (!file.IsValid()) return;
+  const int fd = detail::OpenFile(file.AbsolutePath().c_str(), O_RDONLY);
   struct stat st{};
-  const bool known = ::stat(file.AbsolutePath().c_str(), &st) == 0;
+  const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
   const std::lock_guard<std::mutex> lock(heldMutex);
   id_ = nextHeldId++;
-  HeldEntries().push_back({id_, known, st.st_dev, st.st_ino, file.AbsolutePath()});
+  HeldEntries().push_back({id_, fd, known, st.st_dev, st.st_ino, file.AbsolutePath()});
 }
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
@@ -309,8 +318,11 @@ void HeldFile::Release() {
   if (id_ == 0) return;
   const std::lock_guard<std::mutex> lock(heldMutex);
   auto& entries = HeldEntries();
-  entries.erase(std::remove_if(entries.begin(), entries.end(), [this](const HeldEntry& e) { return e.id == id_; }),
-                entries.end());
+  const auto it = std::find_if(entries.begin(), entries.end(), [this](const HeldEntry& e) { return e.id == id_; });
+  if (it != entries.end()) {
+    if (it->fd >= 0) ::close(it->fd);
+    entries.erase(it);
+  }
   id_ = 0;
 }
 

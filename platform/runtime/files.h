@@ -152,6 +152,8 @@ bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes
 // Random-access binary stream with a 64-bit position. Buffered, yet exact when
 // one stream is written and read in turn at changing positions. Reading past
 // the end gives 0 / "" and sets EOF; nothing outside the file is ever read.
+// A write to the file that fails (a full disk) takes back what it added to
+// the file's end, so the file ends with the last write that succeeded whole.
 class BinaryStream {
  public:
   virtual ~BinaryStream();
@@ -172,10 +174,6 @@ class BinaryStream {
   virtual bool Flush() = 0;
   // True once a write (or the flush of one) failed, for example on a full disk.
   virtual bool WriteError() const = 0;
-  // Cuts the file back to `length` bytes (a longer file only), buffered
-  // writes beyond it dropped: so a write that failed halfway leaves no
-  // stray bytes behind the part that is sound. False when it failed.
-  virtual bool Truncate(int64_t length) = 0;
   virtual bool Close() = 0;  // flushes; false when a write failed
   virtual bool IsOpen() const = 0;
 };
@@ -199,7 +197,9 @@ class TextInputStream {
 
 // Text output, buffered: the text reaches the file when the buffer is full
 // (1 MiB), on Flush and on Close. A write error is answered by the call that
-// hits it (false), and by every later call and Close. WriteLine adds CR LF.
+// hits it (false), and by every later call and Close; the failed write takes
+// back what it added to a plain file, so a file flushed line by line ends
+// with a whole line. WriteLine adds CR LF.
 class TextOutputStream {
  public:
   virtual ~TextOutputStream();

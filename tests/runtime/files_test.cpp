@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/runtime/files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 using namespace fw;
@@ -358,6 +359,17 @@ TEST(Files, OutputTargetsThatAreNoPlainFileOrAHeldFileAreRefused) {
   EXPECT_TRUE(OutputTargetAllowed(FolderItem(held)));
   EXPECT_TRUE(OutputTargetAllowed(FolderItem(d + "/held-hard")));
   EXPECT_FALSE(OutputTargetAllowed(FolderItem()));
+
+  // A held file deleted meanwhile lends its identity to no file made after it.
+  {
+    const HeldFile gone{FolderItem(plain)};
+    ASSERT_EQ(::unlink(plain.c_str()), 0);
+    for (int i = 0; i < 20; ++i) {
+      const std::string fresh = d + "/fresh" + std::to_string(i);
+      ASSERT_TRUE(ReplaceFileAtomically(FolderItem(fresh), "new"));
+      EXPECT_TRUE(OutputTargetAllowed(FolderItem(fresh))) << fresh;
+    }
+  }
 }
 
 TEST(Files, GrowingFilesReplaceAPlainFileInPlace) {
@@ -430,22 +442,32 @@ TEST(Files, AWriteIntoAPipeWithoutReaderFailsInsteadOfEndingTheProgram) {
   EXPECT_FALSE(out->Close());
 }
 
-TEST(Files, TruncateDropsWhatLiesBehindTheCut) {
+// A disk that fills up in the middle of a write: the file ends with the last
+// write that went through whole, never with a part of the next (a cut number,
+// a cut line).
+TEST(Files, AFailedWriteTakesBackWhatItAddedToTheFile) {
   TempFolder dir;
-  const FolderItem f(dir.path() + "/t");
-  auto s = f.CreateBinaryFile();
-  ASSERT_NE(s, nullptr);
-  s->WriteBytes("0123456789", 10);
-  ASSERT_TRUE(s->Flush());
-  s->WriteBytes("abc", 3);  // buffered, beyond the cut
-  ASSERT_TRUE(s->Truncate(8));
-  EXPECT_EQ(s->Length(), 8);
-  s->SetPosition(0);
-  char back[16] = {};
-  EXPECT_EQ(s->ReadBytes(back, sizeof back), 8u);
-  EXPECT_EQ(std::string(back, 8), "01234567");
-  EXPECT_TRUE(s->Truncate(20));  // longer than the file: nothing changes
-  EXPECT_TRUE(s->Close());
-  EXPECT_EQ(f.Length(), 8);
-  EXPECT_FALSE(s->Truncate(4));  // closed
+  const FolderItem bin(dir.path() + "/values"), text(dir.path() + "/lines");
+  auto b = bin.CreateBinaryFile();
+  auto t = text.CreateTextFile();
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(t, nullptr);
+  {
+    const FileSizeLimit limit(100);
+    b->WriteBytes(std::string(64, 'a').data(), 64);
+    EXPECT_TRUE(b->Flush());
+    b->WriteBytes(std::string(64, 'b').data(), 64);  // would reach 128
+    EXPECT_FALSE(b->Flush());
+    EXPECT_TRUE(t->WriteLine(std::string(50, 'x')));
+    EXPECT_TRUE(t->Flush());
+    EXPECT_TRUE(t->WriteLine(std::string(60, 'y')));
+    EXPECT_FALSE(t->Flush());
+  }
+  EXPECT_FALSE(b->Close());
+  EXPECT_FALSE(t->Close());
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(bin, got));
+  EXPECT_EQ(got, std::string(64, 'a'));
+  ASSERT_TRUE(ReadWholeFile(text, got));
+  EXPECT_EQ(got, std::string(50, 'x') + "\r\n");
 }
