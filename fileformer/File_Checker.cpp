@@ -139,6 +139,7 @@ void File_Checker::Event_Close() {
   // unwinds, and its stream is closed here.
   EndCaptureQuietly();
   M.reset();
+  HeldInput.Release();
 }
 
 // The main window was hidden while the File Former was in front. One that

@@ -277,7 +277,7 @@ namespace {
 // name, and the program reads that name again). The entry keeps the file
 // open, so its identity cannot pass to a new file while it is held: a held
 // file deleted meanwhile would otherwise lend its inode number to the next
-// file made, the log say.
+// file made (the log, for one).
 struct HeldEntry {
   uint64_t id;
   int fd;
@@ -298,7 +298,9 @@ uint64_t nextHeldId = 1;
 
 HeldFile::HeldFile(const FolderItem& file) {
   if (!file.IsValid()) return;
-  const int fd = detail::OpenFile(file.AbsolutePath().c_str(), O_RDONLY);
+  // Only a plain file is opened (opening a device need not be harmless);
+  // anything else is held by its name alone.
+  const int fd = file.IsRegularFile() ? detail::OpenFile(file.AbsolutePath().c_str(), O_RDONLY) : -1;
   struct stat st{};
   const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
   const std::lock_guard<std::mutex> lock(heldMutex);
