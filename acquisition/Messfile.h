@@ -67,8 +67,9 @@ std::string HeaderUnit(std::string_view header);
 // --- writing
 
 // Writes one measurement file on a stream the caller owns (the window keeps
-// it, since the chart reads pages through the same stream), created with
-// fw::FolderItem::CreateBinaryFile. Values go to the data end whatever
+// it, since the chart reads pages through the same stream): a run's file
+// grows in place (fw::CreateGrowingBinaryFile), a conversion's is put in
+// place when finished (fw::PendingFile). Values go to the data end whatever
 // position a reader left behind.
 class MessfileWriter {
  public:

@@ -12,6 +12,7 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 const char* const kFileError = "Fehler beim erstellen des Messfiles!";
+const char* const kWriteError = "Fehler beim Schreiben des Messfiles! Messung gestoppt.";
 
 // The stamp of a run, from one reading of the clock.
 void Stamp(fw::String& date, fw::String& time) {
@@ -262,12 +263,15 @@ void ZEM2_Erfassen::SerielStart_Action() {
     return;
   }
   writer_.reset();
-  Messtream = item->CreateBinaryFile("any");
+  // Refused before it is opened: no plain file (a device, also behind a
+  // link, would swallow the run), or a file the program holds.
+  Messtream = fw::CreateGrowingBinaryFile(*item);
   if (!Messtream) {
     Messfile_OK = false;
     fw::MsgBox(kFileError);
     return;
   }
+  runFile_ = fw::HeldFile(*item);
   Messfile_OK = true;
   MessMod = true;
 
@@ -277,6 +281,7 @@ void ZEM2_Erfassen::SerielStart_Action() {
   // A file that takes not even its header (a full disk) gives no run.
   if (!placed || !Messtream->Flush()) {
     Messtream->Close();
+    runFile_.Release();
     Messfile_OK = false;
     MessMod = false;
     fw::MsgBox(kFileError);
@@ -305,6 +310,7 @@ void ZEM2_Erfassen::SerielStart_Action() {
     MessMod = false;
     // The file stays on disk unfinished; its stream is not left open.
     Messtream->Close();
+    runFile_.Release();
     Messfile_OK = false;
     return;
   }
@@ -369,12 +375,20 @@ void ZEM2_Erfassen::SerielStop_Action() {
                writer_->Finish(Module1::F_Kopf, std::span<const int32_t>(positions.data(), positions.size() - 1));
     finished = Messtream->Close() && finished;
   }
-  const bool failed = !finished;
   Messfile_OK = false;
-  if (!failed) Module1::PutInLog("Messfile geschlossen.");
-  Module1::PutInLog("Messauswertung beendet.");
+  runFile_.Release();
+  if (finished) {
+    Module1::PutInLog("Messfile geschlossen.");
+    Module1::PutInLog("Messauswertung beendet.");
+  } else {
+    // A write failed (during the run or now): the file keeps what reached
+    // the disk, the unfinished file of its values, and the run says so
+    // instead of its closing texts.
+    EditField1->SetText(kWriteError);
+    Module1::PutInLog(kWriteError);
+  }
   Timer1->SetMode(0);
-  if (failed) fw::MsgBox(kFileError);
+  if (!finished) fw::MsgBox(kWriteError);
 }
 
 void ZEM2_Erfassen::SerialInterface_DataAvailable() {
@@ -401,8 +415,8 @@ void ZEM2_Erfassen::SerialInterface_DataAvailable() {
 }
 
 void ZEM2_Erfassen::AbortOnWriteError() {
-  // Nothing more can be written: end the run; Stop reports the failure and
-  // leaves the file with what reached the disk.
+  // Nothing more can be written: end the run; Stop names the write failure
+  // and leaves the file with what reached the disk.
   Messfile_OK = false;
   SerielStop_Action();
 }

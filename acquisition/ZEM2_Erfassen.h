@@ -99,4 +99,6 @@ class ZEM2_Erfassen : public MeasurementWindow {
   std::string runUnit_;
   // Writes the run's file through Messtream, which the chart reads as well.
   std::unique_ptr<acquisition::MessfileWriter> writer_;
+  // The run's file while the run writes it: no output may be written onto it.
+  fw::HeldFile runFile_;
 };

@@ -19,26 +19,25 @@ constexpr const char* kWriteError = "Fehler beim Schreiben der Textdatei.";
 constexpr int64_t kStretch = 4096;
 
 // On every way out of a run, also when closing the window ends it: the text
-// file is closed, an unfinished one goes again (unless what was written is
-// kept on purpose), an open window shows how the run ended and takes "Text"
-// again, and a run ended by closing the window says so in the log. The
-// window is touched only while it is still the evaluation window.
+// file is closed, an unfinished one goes again (its temporary file; an older
+// file of the chosen name stays as it was), an open window shows how the run
+// ended and takes "Text" again, and a run ended by closing the window says
+// so in the log. The window is touched only while it is still the
+// evaluation window.
 class ExportEnd {
  public:
   explicit ExportEnd(ZEM2_Auswerten* window) : window_(window) {}
   ExportEnd(const ExportEnd&) = delete;
   ExportEnd& operator=(const ExportEnd&) = delete;
 
-  // The text file exists from now on.
-  void Created(const fw::FolderItem& file) { file_ = file; }
-  // The run ends on a failure the user is told of; keepFile leaves what was
-  // written (a write that failed midway: the box says the text is cut off).
-  void Failed(const char* text, bool keepFile = false) {
+  // The text file, written beside the chosen one until it is complete.
+  fw::PendingFile& Target(const fw::FolderItem& chosen) { return pending_.emplace(chosen); }
+  // The run ends on a failure the user is told of.
+  void Failed(const char* text) {
     fw::MsgBox(text);
     status_ = text;
-    keepFile_ = keepFile;
   }
-  // The file is written and closed.
+  // The file is written, closed and in place.
   void Written() {
     status_ = kFinished;
     written_ = true;
@@ -50,7 +49,7 @@ class ExportEnd {
       window_->fileStream->Close();
       window_->fileStream.reset();
     }
-    if (file_ && !written_ && !keepFile_) file_->Delete();
+    if (pending_) pending_->Abandon();
     if (!ours || !window_->IsOpen()) {
       if (!written_) Module1::PutInLog(kCancelled);
       return;
@@ -61,9 +60,8 @@ class ExportEnd {
 
  private:
   ZEM2_Auswerten* window_;
-  std::optional<fw::FolderItem> file_;
+  std::optional<fw::PendingFile> pending_;
   const char* status_ = kCancelled;
-  bool keepFile_ = false;
   bool written_ = false;
 };
 
@@ -85,9 +83,12 @@ void KonvInText::Event_Run() {
 
   const std::optional<fw::FolderItem> item = fw::GetSaveFolderItem("text/plain", "Messung_.txt");
   if (!item) return;
-  w->fileStream = item->CreateTextFile();
+  // Refused when it is no plain file (a pipe would hold the window, a
+  // device swallow the text) or a file the program holds: the loaded
+  // measurement file itself, under any of its names.
+  fw::PendingFile& target = end.Target(*item);
+  w->fileStream = target.CreateTextFile();
   if (!w->fileStream) return end.Failed(kNotCreated);
-  end.Created(*item);
 
   evaluation::ExportTable table(series.size());
   for (size_t i = 0; i < series.size(); ++i) {
@@ -117,10 +118,10 @@ void KonvInText::Event_Run() {
       written = written && writer.Write(a, b);
     });
   }
-  if (!written) return end.Failed(kWriteError, true);
+  if (!written) return end.Failed(kWriteError);
   // The stream buffers: the end of the text may fail only now.
   const bool closed = w->fileStream->Close();
   w->fileStream.reset();
-  if (!closed) return end.Failed(kWriteError, true);
+  if (!closed || !target.Commit()) return end.Failed(kWriteError);
   end.Written();
 }

@@ -180,6 +180,11 @@ void ZEM2_Auswerten::Event_Open() {
   PuLaden->SetFocus();
 }
 
+void ZEM2_Auswerten::Event_Close() {
+  MeasurementWindow::Event_Close();
+  LoadedFile.Release();
+}
+
 void ZEM2_Auswerten::ButtonsWithoutFile() {
   PuLaden->SetEnabled(true);
   PuPrgEnde->SetEnabled(true);
@@ -196,6 +201,7 @@ void ZEM2_Auswerten::PuBeenden_Action() {
   BlankCanvas();
   FileMod = false;
   if (Messtream) Messtream->Close();
+  LoadedFile.Release();
   ButtonsWithoutFile();
   Module1::PutInLog(kClosed);
   EditField1->SetText(kClosed);

@@ -35,6 +35,10 @@ class ZEM2_Auswerten : public MeasurementWindow {
   fw::List<float> ZGrad;
   fw::List<int32_t> ZGrad_Pos;
 
+  // The loaded measurement file, held while it is loaded: no output of the
+  // program may be written onto it.
+  fw::HeldFile LoadedFile;
+
   // Bytes the last load's text probe read from the file's beginning.
   int64_t TextProbeBytes = 0;
 
@@ -114,6 +118,7 @@ class ZEM2_Auswerten : public MeasurementWindow {
   void Layout() override;
   void _CreateControls0() override;
   void Event_Open() override;
+  void Event_Close() override;
 
  private:
   // The button states of a window without a file.

@@ -20,6 +20,7 @@ const char* const kNotStarted = "File-Aswertung ist nicht gestartet.";
 // Why a chosen pipe, device, socket or folder is not opened.
 const char* const kNotAFile = "keine Datei";
 constexpr const char* kCreateError = "Fehler beim Erstellen der Bin-Datei.";
+constexpr const char* kWriteError = "Fehler beim Schreiben der Bin-Datei.";
 
 // Values read from the file in one piece while the statistics run.
 constexpr int64_t kStatChunk = 65536;
@@ -120,6 +121,9 @@ void ZEM2_Auswerten::PuLaden_Action() {
 
   EditField1->SetText("File-Aswertung ist gestartet.");
   FileMod = true;
+  LoadedFile = fw::HeldFile(decision.Kind == evaluation::LoadKind::Dump
+                                ? fw::FolderItem(evaluation::DumpOutputPath(item->AbsolutePath()))
+                                : *item);
   SetPageLength();
 
   PuLaden->SetEnabled(false);
@@ -159,15 +163,17 @@ void ZEM2_Auswerten::PuLaden_Action() {
 
 bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderItem& dump) {
   const std::string outPath = evaluation::DumpOutputPath(dump.AbsolutePath());
-  const fw::FolderItem out(outPath);
-  // The same file under another name (a link to the dump, or another letter
-  // case on a volume that ignores it) would be replaced while it is read.
-  if (outPath.empty() || fw::SameFile(out, dump)) {
+  if (outPath.empty()) {
     fw::MsgBox(kCreateError);
     return false;
   }
-  // Written under a temporary name and put in place only when finished, so
-  // a failure leaves an older file of the name as it was.
+  const fw::FolderItem out(outPath);
+  // Held while it is read, so the output is refused when it is the dump under
+  // another name (a link to it, or another letter case on a volume that
+  // ignores it); refused too when it is no plain file, or a file the program
+  // holds. Written under a temporary name and put in place only when
+  // finished, so a failure leaves an older file of the name as it was.
+  const fw::HeldFile reading(dump);
   fw::PendingFile pending(out);
   std::unique_ptr<fw::BinaryStream> stream = pending.CreateBinaryFile();
   if (!stream) {
@@ -176,10 +182,10 @@ bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderIte
   }
   // The pending file removes its temporary file when the conversion ends
   // without committing it.
-  const auto failed = [&] {
+  const auto failed = [&](const char* text = kWriteError) {
     if (stream) stream->Close();
     stream.reset();
-    fw::MsgBox(kCreateError);
+    fw::MsgBox(text);
     return false;
   };
 
@@ -189,7 +195,8 @@ bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderIte
   evaluation::StreamLines lines(probe);
   const evaluation::DumpContent c =
       evaluation::ParseDump(lines, acquisition::kMaxValues, [] { fw::Yield(); });
-  if (c.TooManyValues || !writer.Append(c.Values)) return failed();
+  if (c.TooManyValues) return failed(kCreateError);  // more than the file can hold
+  if (!writer.Append(c.Values)) return failed();
 
   fw::List<int32_t> entries;
   entries.Reset();
@@ -202,7 +209,7 @@ bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderIte
   if (!pending.Commit()) return failed();
 
   std::unique_ptr<fw::BinaryStream> readBack = out.OpenAsBinaryFile(false);
-  if (!readBack) return failed();
+  if (!readBack) return failed(kCreateError);
 
   // Only a finished file changes the globals and the window.
   Module1::Start_Datum = header.StartDate;

@@ -1,9 +1,7 @@
 #include "fileformer/ExportRun.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "fileformer/File_Checker.h"
 #include "fileformer/OfficeExport.h"
@@ -40,7 +38,7 @@ void EndExport(File_Checker& w) {
   w.BT_Office_save->SetEnabled(true);
 }
 
-ExportRunStart::ExportRunStart(bool vekMode) {
+ExportRunStart::ExportRunStart(bool vekMode, const char* cancelled) : cancelled_(cancelled) {
   File_Checker* w = fw::OpenInstance<File_Checker>();
   if (!w || !w->IsOpen()) return;
   w_ = w;
@@ -49,14 +47,10 @@ ExportRunStart::ExportRunStart(bool vekMode) {
 }
 
 ExportRunStart::~ExportRunStart() {
-  if (w_) EndExport(*w_);
-}
-
-bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen) {
-  if (w.In_File_Name.empty()) return false;
-  if (chosen.AbsolutePath() == w.In_File_Name) return true;
-  std::error_code ec;  // a link or another spelling of the same file
-  return std::filesystem::equivalent(chosen.AbsolutePath(), w.In_File_Name, ec) && !ec;
+  if (!w_) return;
+  // Only closing the window ends a run while its window is not open.
+  if (!w_->IsOpen()) Module1::PutInLog(cancelled_);
+  EndExport(*w_);
 }
 
 ExportSettings TakeExportSettings(File_Checker& w, bool vekMode) {

@@ -34,11 +34,12 @@ void EndExport(File_Checker& w);
 
 // The beginning of an export thread's run: the open window, the settings
 // taken now and, once there is a window, EndExport when the run ends however
-// it ends. Go() is false for a run that does nothing: the window is gone, or
-// the filter column lies past the field slots.
+// it ends; a run ended by closing the window logs `cancelled` (its file,
+// unfinished, has gone with it). Go() is false for a run that does nothing:
+// the window is gone, or the filter column lies past the field slots.
 class ExportRunStart {
  public:
-  explicit ExportRunStart(bool vekMode);
+  ExportRunStart(bool vekMode, const char* cancelled);
   ~ExportRunStart();
   ExportRunStart(const ExportRunStart&) = delete;
   ExportRunStart& operator=(const ExportRunStart&) = delete;
@@ -49,13 +50,10 @@ class ExportRunStart {
 
  private:
   File_Checker* w_ = nullptr;
+  const char* cancelled_;
   ExportSettings settings_;
   bool go_ = false;
 };
-
-// The file chosen in the save dialog is the export's own input: writing it
-// would destroy the text before it is read.
-bool IsExportInput(const File_Checker& w, const fw::FolderItem& chosen);
 
 // The window's settings as an export takes them when it starts.
 ExportSettings TakeExportSettings(File_Checker& w, bool vekMode);

@@ -134,13 +134,12 @@ void File_Checker::Event_Open() {
 }
 
 void File_Checker::Event_Close() {
-  // The layer ends the window's threads after this; a capture and an export
-  // file still open are closed here so nothing written is lost.
+  // The layer ends the window's threads after this. The capture file keeps
+  // every line received; an export's unfinished file goes as its thread
+  // unwinds, and its stream is closed here.
   EndCaptureQuietly();
-  if (M) {
-    M->Close();
-    M.reset();
-  }
+  M.reset();
+  HeldInput.Release();
 }
 
 // The main window was hidden while the File Former was in front. One that

@@ -26,6 +26,8 @@ class File_Checker : public fw::Window {
   int32_t Zellen_Anzahl = 0;
   std::string Text_Maske;    // the window title text
   std::string In_File_Name;  // absolute path of the input: text file or capture file
+  // The input, held while it is the input: no output may be written onto it.
+  fw::HeldFile HeldInput;
   std::string Port_String;   // the last received line until the preview thread takes it
   bool port_is_open = false;
   std::unique_ptr<fw::TextOutputStream> streamPort;  // the open capture file
@@ -125,6 +127,11 @@ class File_Checker : public fw::Window {
 
  private:
   void SerialInterface_Lost();  // File_Checker_Port.cpp
+  // Holds the file In_File_Name names (none when it is empty).  File_Checker_Text.cpp
+  void HoldInput();
+  // Ends the capture (the stop's texts, or those of a write failure when
+  // writeFailed or the capture file does not close cleanly).  File_Checker_Port.cpp
+  void StopCapture(bool writeFailed);
   // Closes the serial port and the capture file without the stop's texts
   // (the window is going away).               File_Checker_Port.cpp
   void EndCaptureQuietly();

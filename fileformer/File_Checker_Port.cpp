@@ -45,11 +45,24 @@ void File_Checker::BT_Open_Port_Action() {
 
   const auto file = fw::GetSaveFolderItem("any", "Port_Open_.txt");
   if (!file || !IsOpen()) return;
+  // The capture takes the input's place, and may take its name too (a new
+  // capture into the last capture file). A target that is no plain file,
+  // or another file the program holds, is refused before anything is
+  // deleted or created.
+  HeldInput.Release();
+  if (!fw::OutputTargetAllowed(*file)) {
+    HoldInput();
+    return;
+  }
   if (file->Exists()) file->Delete();
-  streamPort = file->CreateTextFile();
-  if (!streamPort) return;
+  streamPort = fw::CreateGrowingTextFile(*file);
+  if (!streamPort) {
+    HoldInput();
+    return;
+  }
   In_File_Name = file->AbsolutePath();
   Nur_File_Name = file->Name();
+  HoldInput();
   const std::string started = "Open-Port File: " + Nur_File_Name + " gestartet.";
   Status_Anz->SetText(started);
   Module1::PutInLog(started);
@@ -97,13 +110,21 @@ void File_Checker::SerialInterface_DataAvailable() {
   fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
   // The stop marker is read anew at every event: a new one from the control
   // panel applies to a running capture at once.
-  ForEachReceivedLine([this](const std::string& line) {
-    if (streamPort && streamPort->WriteLine(line)) streamPort->Flush();  // each line on disk at once
+  bool writeFailed = false;
+  ForEachReceivedLine([this, &writeFailed](const std::string& line) {
+    // Each line on disk at once. One that does not get there ends the
+    // capture: the file keeps the lines before it, whole.
+    if (writeFailed) return;
+    if (streamPort && !(streamPort->WriteLine(line) && streamPort->Flush())) {
+      writeFailed = true;
+      return;
+    }
     Port_String = line;
     t_e->Run();
     fw::Yield();
   });
   t_e->Run();
+  if (writeFailed && port_is_open) StopCapture(true);
 }
 
 void File_Checker::SerialInterface_Lost() {
@@ -114,34 +135,46 @@ void File_Checker::SerialInterface_Lost() {
   if (port_is_open) close_port();
 }
 
-void File_Checker::close_port() {
+void File_Checker::close_port() { StopCapture(false); }
+
+namespace {
+std::string CaptureWriteFailed(const std::string& name) { return "Fehler beim Schreiben des Port-Files " + name + "!"; }
+}  // namespace
+
+void File_Checker::StopCapture(bool writeFailed) {
   port_is_open = false;
   BT_Open_Port->SetCaption("Port Starten");
-  Module1::PutInLog("Open-Port File: " + Nur_File_Name + " geschlossen.");
-  d = fw::Date::Now();
-  Port_stop = fileformer::CaptureTimeText(d);
-  Status_Anz->SetText(Nur_File_Name + ": " + fw::Str(Port_string_Len) + " Byte; " + Port_start + "/" + Port_stop);
+  // Closed first, so "geschlossen." is said only of a file that is whole.
   if (streamPort) {
-    streamPort->Close();
+    if (!streamPort->Close()) writeFailed = true;
     streamPort.reset();
   }
+  const std::string failed = CaptureWriteFailed(Nur_File_Name);
+  Module1::PutInLog(writeFailed ? failed : "Open-Port File: " + Nur_File_Name + " geschlossen.");
+  d = fw::Date::Now();
+  Port_stop = fileformer::CaptureTimeText(d);
+  const std::string count = fw::Str(Port_string_Len) + " Byte; " + Port_start + "/" + Port_stop;
+  Status_Anz->SetText(writeFailed ? failed + " " + count : Nur_File_Name + ": " + count);
   SerialInterface->Flush();
   SerialInterface->Close();
   openTextBtn->SetEnabled(true);
 }
 
 void File_Checker::EndCaptureQuietly() {
+  bool written = true;
   if (port_is_open) {
     // Lines already received still reach the capture file.
     fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
-    ForEachReceivedLine([this](const std::string& line) {
-      if (streamPort) streamPort->WriteLine(line);
+    ForEachReceivedLine([this, &written](const std::string& line) {
+      if (streamPort && written) written = streamPort->WriteLine(line);
     });
     port_is_open = false;
     SerialInterface->Close();
   }
   if (streamPort) {
-    streamPort->Close();
+    written = streamPort->Close() && written;
     streamPort.reset();
+    // The window goes: the log is the one place left to say it.
+    if (!written) Module1::PutInLog(CaptureWriteFailed(Nur_File_Name));
   }
 }

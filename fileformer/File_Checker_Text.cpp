@@ -34,6 +34,7 @@ void File_Checker::openTextBtn_Action() {
   }
   In_File_Name = file->AbsolutePath();
   Nur_File_Name = file->Name();
+  HoldInput();
 
   if (file->Length() > 0) {
     BT_Open_Port->SetEnabled(false);
@@ -48,6 +49,10 @@ void File_Checker::openTextBtn_Action() {
   Status_Anz->SetText(closed);
   Module1::PutInLog(closed);
   in->Close();
+}
+
+void File_Checker::HoldInput() {
+  HeldInput = In_File_Name.empty() ? fw::HeldFile() : fw::HeldFile(fw::GetFolderItem(In_File_Name));
 }
 
 namespace {

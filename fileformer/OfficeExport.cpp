@@ -1,8 +1,6 @@
 #include "fileformer/OfficeExport.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "fileformer/ExportRun.h"
 #include "fileformer/File_Checker.h"
@@ -14,46 +12,42 @@ bool FilterColumnPastSlots(const std::string& columnCountText, int filterColumn)
   return fw::Val(columnCountText) < filterColumn;
 }
 
-void DeleteOldOfficeFile(const fw::FolderItem& file) {
-  if (!file.Exists()) return;
-  std::error_code ec;
-  const auto kind = std::filesystem::symlink_status(file.AbsolutePath(), ec).type();
-  if (ec) return;
-  if (kind == std::filesystem::file_type::regular || kind == std::filesystem::file_type::symlink) file.Delete();
-}
-
 }  // namespace fileformer
 
 namespace {
+
 const char kOfficeFailed[] = "The text file could not be created.";
+const char kOfficeWriteFailed[] = "The text file could not be written.";
+const char kOfficeCancelled[] = "Text-Office speichern abgebrochen.";
+
+void OfficeFailed(File_Checker& w, const char* text) {
+  fw::MsgBox(text);
+  w.Status_Anz->SetText(text);
+  Module1::PutInLog(text);
 }
 
-// The window ends this thread when it closes; the output stream is local and
-// is closed as the thread unwinds, keeping the text written so far.
+}  // namespace
+
+// The text is written under a temporary name beside the chosen file and put
+// in place only when it is complete: an older file of that name is replaced
+// then, and stays as it was on every failure and when the window's close
+// ends this thread (its output stream is local and closes as it unwinds).
 void Texttrans::Event_Run() {
-  const fileformer::ExportRunStart start(false);
+  const fileformer::ExportRunStart start(false, kOfficeCancelled);
   if (!start.Go()) return;
   File_Checker* w = start.Window();
   const fileformer::ExportSettings& settings = start.Settings();
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", "Office_Text_.txt");
   if (!chosen) return;
-  if (fileformer::IsExportInput(*w, *chosen)) {
-    fw::MsgBox(kOfficeFailed);
-    return;
-  }
-  fileformer::DeleteOldOfficeFile(*chosen);
-  std::unique_ptr<fw::TextOutputStream> out = chosen->CreateTextFile();
-  if (!out) {
-    fw::MsgBox(kOfficeFailed);
-    return;
-  }
+  // Refused as well: no plain file, or a file the program holds (the
+  // export's own input under any of its names).
+  fw::PendingFile pending(*chosen);
+  std::unique_ptr<fw::TextOutputStream> out = pending.CreateTextFile();
+  if (!out) return OfficeFailed(*w, kOfficeFailed);
   std::unique_ptr<fw::TextInputStream> in = fileformer::OpenExportInput(*w);
   if (!in) {
     // Nothing can be read: no file that looks like an empty result.
-    out->Close();
-    out.reset();
-    fileformer::DeleteOldOfficeFile(*chosen);
     w->Status_Anz->SetText(kOfficeFailed);
     Module1::PutInLog(kOfficeFailed);
     return;
@@ -64,10 +58,7 @@ void Texttrans::Event_Run() {
   target.ShowLast();
   if (!out->Close()) written = false;
   in->Close();
-  if (!written) {
-    fw::MsgBox(kOfficeFailed);
-    return;
-  }
+  if (!written || !pending.Commit()) return OfficeFailed(*w, kOfficeWriteFailed);
   w->Status_Anz->SetText("Text-Office speichern beendet.");
   Module1::PutInLog("Text-Office speichern beendet.");
   w->Proz_Anz->SetText("100%");

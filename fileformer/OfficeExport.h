@@ -12,11 +12,6 @@ namespace fileformer {
 // was lowered after the preview): the office export does not start then.
 bool FilterColumnPastSlots(const std::string& columnCountText, int filterColumn);
 
-// Removes an existing file of the chosen name before the export creates its
-// own. Only a plain file (or a link) is removed: a device or folder chosen in
-// the dialog stays, and the creation then writes into it or fails.
-void DeleteOldOfficeFile(const fw::FolderItem& file);
-
 }  // namespace fileformer
 
 class Texttrans : public fw::Thread {

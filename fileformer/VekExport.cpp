@@ -20,23 +20,30 @@ std::string VekSuggestedName(const std::string& inFileName, const std::string& f
 }  // namespace fileformer
 
 namespace {
+
 const char kVekFailed[] = "Fehler beim erstellen des Vekplot Messfiles!";
+const char kVekWriteFailed[] = "Fehler beim Schreiben des Vekplot Messfiles!";
+const char kVekCancelled[] = "Vekplot speichern abgebrochen.";
+
+// More values than the compact file holds with an exact data end.
+std::string TooManyValuesText() {
+  return std::string(kVekFailed) + " Mehr als " + fw::Str(static_cast<int32_t>(fileformer::kCompactMaxValues)) +
+         " Werte.";
 }
 
-namespace {
-
-void VekFailed(File_Checker& w) {
-  w.Status_Anz->SetText(kVekFailed);
-  Module1::PutInLog(kVekFailed);
+void VekFailed(File_Checker& w, const std::string& text) {
+  w.Status_Anz->SetText(text);
+  Module1::PutInLog(text);
 }
 
 }  // namespace
 
-// The window ends this thread when it closes (its close also closes M): the
-// file then keeps the values written so far and the placeholder 1000.0 at
-// offset 0, so it is plainly unfinished.
+// The file is written under a temporary name beside the chosen one and put
+// in place only when it is complete, so every failure, and the window's
+// close (which ends this thread and closes M), leaves an older file of that
+// name as it was and no file that looks finished.
 void Vektrans::Event_Run() {
-  const fileformer::ExportRunStart start(true);
+  const fileformer::ExportRunStart start(true, kVekCancelled);
   if (!start.Go()) return;
   File_Checker* w = start.Window();
   const fileformer::ExportSettings& settings = start.Settings();
@@ -47,26 +54,19 @@ void Vektrans::Event_Run() {
     Module1::PutInLog(kVekFailed);
     return;
   }
-  if (fileformer::IsExportInput(*w, *chosen)) {
-    VekFailed(*w);
-    return;
-  }
-  w->M = chosen->CreateBinaryFile("any");
-  if (!w->M) {
-    Module1::PutInLog(kVekFailed);
-    return;
-  }
+  // Refused as well: no plain file, or a file the program holds (the
+  // export's own input under any of its names).
+  fw::PendingFile pending(*chosen);
+  w->M = pending.CreateBinaryFile();
+  if (!w->M) return VekFailed(*w, kVekFailed);
   fileformer::BeginCompactFile(*w->M);
   w->M_Full = false;
 
   std::unique_ptr<fw::TextInputStream> in = fileformer::OpenExportInput(*w);
   if (!in) {
     // Nothing can be read: no file that looks like an empty result.
-    w->M->Close();
     w->M.reset();
-    chosen->Delete();
-    VekFailed(*w);
-    return;
+    return VekFailed(*w, kVekFailed);
   }
   {
     fileformer::CompactWriter writer(*w->M, w->M_MaxValues);
@@ -82,15 +82,15 @@ void Vektrans::Event_Run() {
   }
   in->Close();
 
-  // The window's close takes M with it; then the thread has already ended.
-  const bool written = w->M && fileformer::FinishCompactFile(*w->M) && w->M->Close();
-  w->M.reset();
-  if (!written || w->M_Full) {
-    // The file is incomplete (a full one is finished with the values it
-    // holds): no success texts.
-    VekFailed(*w);
-    return;
+  // An input with more values than the file can hold exactly: a file of the
+  // first ones would look complete, so none is kept.
+  if (w->M_Full) {
+    w->M.reset();
+    return VekFailed(*w, TooManyValuesText());
   }
+  const bool written = fileformer::FinishCompactFile(*w->M) && w->M->Close();
+  w->M.reset();
+  if (!written || !pending.Commit()) return VekFailed(*w, kVekWriteFailed);
   w->Status_Anz->SetText("Vekplot speichern beendet.");
   Module1::PutInLog("Vekplo speichern beendet.");
   w->Proz_Anz->SetText("100%");

@@ -158,9 +158,12 @@ class FileBinaryStream final : public BinaryStream {
 
   void FlushWindow() {
     if (dirtyHi_ > dirtyLo_ && fd_ >= 0) {
+      const int64_t before = detail::FileSize(fd_);
       if (!detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_))) {
-        // What did not reach the file must not be read back as if it had.
+        // What did not reach the file must not be read back as if it had,
+        // and a part of it must not stay at the file's end.
         writeError_ = true;
+        detail::TakeBackGrowth(fd_, before);
         len_ = 0;
         size_ = detail::FileSize(fd_);
       }

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/posix_io.h"
 
@@ -77,6 +80,10 @@ int64_t FileSize(int fd) {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   return static_cast<int64_t>(st.st_size);
+}
+
+void TakeBackGrowth(int fd, int64_t sizeBefore) {
+  if (FileSize(fd) > sizeBefore) (void)::ftruncate(fd, static_cast<off_t>(sizeBefore));
 }
 
 }  // namespace detail
@@ -255,38 +262,131 @@ bool RenameOver(const std::string& temp, const std::string& path) {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const FolderItem& target, std::string_view content) {
-  if (!target.IsValid()) return false;
-  const std::string& path = target.AbsolutePath();
-  std::string temp;
-  const int fd = CreateSibling(path, temp);
-  if (fd < 0) return false;
-  bool ok = detail::WriteAll(fd, content.data(), content.size()) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return RenameOver(temp, path);
-}
-
 bool SameFile(const FolderItem& a, const FolderItem& b) {
   struct stat sa{}, sb{};
   return a.IsValid() && b.IsValid() && ::stat(a.AbsolutePath().c_str(), &sa) == 0 &&
          ::stat(b.AbsolutePath().c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-PendingFile::~PendingFile() {
-  if (temp_.IsValid()) temp_.Delete();
+// --- held files and the check of an output target
+
+namespace {
+
+// A held file by its identity when it was taken, and by its name, whose file
+// may have been replaced since (an editor saves a new file under the old
+// name, and the program reads that name again). The entry keeps the file
+// open, so its identity cannot pass to a new file while it is held: a held
+// file deleted meanwhile would otherwise lend its inode number to the next
+// file made (the log, for one).
+struct HeldEntry {
+  uint64_t id;
+  int fd;
+  bool known;
+  dev_t dev;
+  ino_t ino;
+  std::string path;
+};
+
+std::mutex heldMutex;
+std::vector<HeldEntry>& HeldEntries() {
+  static std::vector<HeldEntry> entries;
+  return entries;
+}
+uint64_t nextHeldId = 1;
+
+}  // namespace
+
+HeldFile::HeldFile(const FolderItem& file) {
+  if (!file.IsValid()) return;
+  // Only a plain file is opened (opening a device need not be harmless);
+  // anything else is held by its name alone.
+  const int fd = file.IsRegularFile() ? detail::OpenFile(file.AbsolutePath().c_str(), O_RDONLY) : -1;
+  struct stat st{};
+  const bool known = fd >= 0 && ::fstat(fd, &st) == 0;
+  const std::lock_guard<std::mutex> lock(heldMutex);
+  id_ = nextHeldId++;
+  HeldEntries().push_back({id_, fd, known, st.st_dev, st.st_ino, file.AbsolutePath()});
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    Release();
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+void HeldFile::Release() {
+  if (id_ == 0) return;
+  const std::lock_guard<std::mutex> lock(heldMutex);
+  auto& entries = HeldEntries();
+  const auto it = std::find_if(entries.begin(), entries.end(), [this](const HeldEntry& e) { return e.id == id_; });
+  if (it != entries.end()) {
+    if (it->fd >= 0) ::close(it->fd);
+    entries.erase(it);
+  }
+  id_ = 0;
+}
+
+bool OutputTargetAllowed(const FolderItem& target) {
+  if (!target.IsValid()) return false;
+  struct stat st{};
+  // Nothing there yet (or nothing to tell): the creation decides.
+  if (::stat(target.AbsolutePath().c_str(), &st) != 0) return true;
+  if (!S_ISREG(st.st_mode)) return false;
+  const std::lock_guard<std::mutex> lock(heldMutex);
+  for (const HeldEntry& h : HeldEntries()) {
+    if (h.known && h.dev == st.st_dev && h.ino == st.st_ino) return false;
+    struct stat now{};
+    if (::stat(h.path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) return false;
+  }
+  return true;
+}
+
+FolderItem LinkTarget(const FolderItem& name) {
+  if (!name.IsValid()) return name;
+  std::string path = name.AbsolutePath();
+  // As many links of links as the system itself follows.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::string to(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<size_t>(n) >= to.size()) break;
+    to.resize(static_cast<size_t>(n));
+    if (to[0] != '/') to = path.substr(0, path.rfind('/') + 1) + to;
+    path = std::move(to);
+  }
+  return FolderItem(path);
+}
+
+// --- whole files
+
+bool ReplaceFileAtomically(const FolderItem& target, std::string_view content) {
+  PendingFile pending(target);
+  std::unique_ptr<BinaryStream> out = pending.CreateBinaryFile();
+  if (!out) return false;
+  out->WriteBytes(content.data(), content.size());
+  return out->Close() && pending.Commit();
+}
+
+int PendingFile::CreateTemporary() {
+  if (!target_.IsValid() || temp_.IsValid() || !OutputTargetAllowed(target_)) return -1;
+  const FolderItem replaced = LinkTarget(target_);
+  std::string temp;
+  const int fd = CreateSibling(replaced.AbsolutePath(), temp);
+  if (fd < 0) return -1;
+  replaced_ = replaced;
+  temp_ = FolderItem(temp);
+  return fd;
 }
 
 std::unique_ptr<BinaryStream> PendingFile::CreateBinaryFile() {
-  if (!target_.IsValid() || temp_.IsValid()) return nullptr;
-  std::string temp;
-  const int fd = CreateSibling(target_.AbsolutePath(), temp);
-  if (fd < 0) return nullptr;
-  temp_ = FolderItem(temp);
-  return detail::MakeBinaryStream(fd, true);
+  const int fd = CreateTemporary();
+  return fd < 0 ? nullptr : detail::MakeBinaryStream(fd, true);
+}
+
+std::unique_ptr<TextOutputStream> PendingFile::CreateTextFile() {
+  const int fd = CreateTemporary();
+  return fd < 0 ? nullptr : detail::MakeTextOutputStream(fd);
 }
 
 bool PendingFile::Commit() {
@@ -297,12 +397,50 @@ bool PendingFile::Commit() {
   const int fd = detail::OpenFile(temp.c_str(), O_RDONLY);
   const bool synced = fd >= 0 && ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
-  if (!synced) {
+  // The target may have become a file the program holds meanwhile.
+  if (!synced || !OutputTargetAllowed(replaced_)) {
     ::unlink(temp.c_str());
     return false;
   }
-  return RenameOver(temp, target_.AbsolutePath());
+  return RenameOver(temp, replaced_.AbsolutePath());
 }
+
+void PendingFile::Abandon() {
+  if (temp_.IsValid()) temp_.Delete();
+  temp_ = FolderItem();
+}
+
+// --- growing files
+
+namespace {
+
+// The checked target opened for writing, created anew; -1 when refused, when
+// it cannot be opened, or when it is no plain file by now.
+int OpenGrowing(const FolderItem& target, int flags) {
+  if (!target.IsValid() || !OutputTargetAllowed(target)) return -1;
+  const int fd = detail::OpenFile(target.AbsolutePath().c_str(), flags | O_CREAT | O_TRUNC);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<BinaryStream> CreateGrowingBinaryFile(const FolderItem& target) {
+  const int fd = OpenGrowing(target, O_RDWR);
+  return fd < 0 ? nullptr : detail::MakeBinaryStream(fd, true);
+}
+
+std::unique_ptr<TextOutputStream> CreateGrowingTextFile(const FolderItem& target) {
+  const int fd = OpenGrowing(target, O_WRONLY);
+  return fd < 0 ? nullptr : detail::MakeTextOutputStream(fd);
+}
+
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes) {
   if (!file.IsRegularFile()) return false;

@@ -49,37 +49,100 @@ class FolderItem {
 // (relative paths against the working directory).
 FolderItem GetFolderItem(std::string_view nameOrPath);
 
-// Writes content to a temporary file beside the target and renames it over
-// the target, so a crash or a full disk never leaves the target truncated.
-bool ReplaceFileAtomically(const FolderItem& target, std::string_view content);
-
 // Whether two references name the same existing file (device and inode, after
 // following links), so a hard link, a symbolic link or another spelling of a
 // name on a case-insensitive volume counts as the same file.
 bool SameFile(const FolderItem& a, const FolderItem& b);
 
-// A file written under a temporary name beside its target and renamed over
-// the target only once it is complete, so a failed write never costs an
-// older file of the target's name. Destroyed without Commit, it removes the
-// temporary file.
+// --- Writing: one discipline for every file the program writes.
+//
+// A target is checked before anything opens it for writing (OutputTargetAllowed).
+// A whole file (an export, a conversion, the settings, the log) is written
+// under a temporary name beside it and put in place only when complete
+// (PendingFile, ReplaceFileAtomically), so no failure costs an older file of
+// that name. A file that grows while it is read (a measurement run, a
+// capture) is written in place (CreateGrowingBinaryFile,
+// CreateGrowingTextFile); its writer checks every write, flush and close.
+
+// A file the program holds open or loaded (a loaded measurement, the File
+// Former's input, a running measurement), as long as this object holds it:
+// no output may be written onto it, under any of its names.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  explicit HeldFile(const FolderItem& file);
+  ~HeldFile() { Release(); }
+  HeldFile(HeldFile&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  void Release();
+  bool Holds() const { return id_ != 0; }
+
+ private:
+  uint64_t id_ = 0;
+};
+
+// The one check of an output target: false for a target that exists and is
+// no plain file (a pipe, a device, a socket, a folder, or a link to one),
+// which might block the writer, swallow the output or never end; and for the
+// same file as one the program holds (HeldFile), which the output would
+// destroy. A target that does not exist yet is allowed (its folder decides).
+bool OutputTargetAllowed(const FolderItem& target);
+
+// The file a name stands for when the name is a symbolic link (links of
+// links followed; a relative link read from the link's folder), so a whole
+// file is replaced where the link points and the link stays. Any other name
+// is itself.
+FolderItem LinkTarget(const FolderItem& name);
+
+// Writes content to a temporary file beside the target (beside the file a
+// link names) and renames it over that file, so a crash or a full disk never
+// leaves the target truncated. False, with nothing changed, when the target
+// is refused (OutputTargetAllowed) or any step failed.
+bool ReplaceFileAtomically(const FolderItem& target, std::string_view content);
+
+// A file written under a temporary name beside its target (beside the file a
+// link names) and renamed over it only once it is complete, so a failed write
+// never costs an older file of the target's name. Destroyed without Commit
+// (a failure, a cancel, a closed window), it removes the temporary file.
 class PendingFile {
  public:
   explicit PendingFile(FolderItem target) : target_(std::move(target)) {}
-  ~PendingFile();
+  ~PendingFile() { Abandon(); }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   // Creates the temporary file (with the mode of an existing target);
-  // nullptr when the folder takes no new file.
+  // nullptr when the target is refused (OutputTargetAllowed) or the folder
+  // takes no new file.
   std::unique_ptr<BinaryStream> CreateBinaryFile();
-  // Renames the temporary file over the target (a link there is replaced,
-  // not followed). False when there is none or the rename failed; the
-  // temporary file is gone either way.
+  std::unique_ptr<TextOutputStream> CreateTextFile();
+  // Once the stream is closed without error: the content made durable and
+  // the temporary file renamed over the target. False when there is none,
+  // the target is refused by now, or a step failed; the temporary file is
+  // gone either way.
   bool Commit();
+  // Removes the temporary file now.
+  void Abandon();
   const FolderItem& Temporary() const { return temp_; }
 
  private:
-  FolderItem target_, temp_;
+  int CreateTemporary();
+  FolderItem target_;
+  FolderItem replaced_;  // the file the temporary one goes over: the target, or the file its link names
+  FolderItem temp_;
 };
+
+// A file that grows in place: the target, once checked (OutputTargetAllowed),
+// created anew (an existing plain file is replaced); nullptr when it is
+// refused or cannot be created.
+std::unique_ptr<BinaryStream> CreateGrowingBinaryFile(const FolderItem& target);
+std::unique_ptr<TextOutputStream> CreateGrowingTextFile(const FolderItem& target);
+
+// Makes a write into a pipe whose reader has gone an error the writer sees
+// (EPIPE) instead of the signal that ends the program. The application's
+// start-up calls it once; calling it again does no harm.
+void IgnoreBrokenPipes();
 
 // Reads a whole plain file; false when it cannot be opened or read, when it
 // holds more than maxBytes, or when it is no plain file (also behind a link):
@@ -89,6 +152,8 @@ bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes
 // Random-access binary stream with a 64-bit position. Buffered, yet exact when
 // one stream is written and read in turn at changing positions. Reading past
 // the end gives 0 / "" and sets EOF; nothing outside the file is ever read.
+// A write to the file that fails (a full disk) takes back what it added to
+// the file's end, so the file ends with the last write that succeeded whole.
 class BinaryStream {
  public:
   virtual ~BinaryStream();
@@ -136,7 +201,9 @@ class TextInputStream {
 
 // Text output, buffered: the text reaches the file when the buffer is full
 // (1 MiB), on Flush and on Close. A write error is answered by the call that
-// hits it (false), and by every later call and Close. WriteLine adds CR LF.
+// hits it (false), and by every later call and Close; the failed write takes
+// back what it added to a plain file, so a file flushed line by line ends
+// with a whole line. WriteLine adds CR LF.
 class TextOutputStream {
  public:
   virtual ~TextOutputStream();

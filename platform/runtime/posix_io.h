@@ -18,6 +18,9 @@ bool PWriteAll(int fd, const void* data, size_t n, int64_t offset);
 size_t PReadSome(int fd, void* data, size_t n, int64_t offset);
 // Size of the open file, 0 when it cannot be known (devices, errors).
 int64_t FileSize(int fd);
+// After a write that failed: cuts a plain file back to the size it had
+// before, so no part of the write stays at its end.
+void TakeBackGrowth(int fd, int64_t sizeBefore);
 
 // The streams take ownership of fd.
 std::unique_ptr<BinaryStream> MakeBinaryStream(int fd, bool writable);

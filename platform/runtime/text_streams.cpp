@@ -203,7 +203,7 @@ class FileTextOutputStream final : public TextOutputStream {
   bool Flush() override {
     if (fd_ < 0) error_ = true;
     if (error_) return false;
-    if (used_ > 0 && !detail::WriteAll(fd_, buf_.get(), used_)) error_ = true;
+    if (used_ > 0) WriteOut(buf_.get(), used_);
     used_ = 0;
     return !error_;
   }
@@ -228,13 +228,20 @@ class FileTextOutputStream final : public TextOutputStream {
       return false;
     }
     if (used_ + text.size() > capacity_ && !Flush()) return false;
-    if (text.size() >= capacity_) {
-      if (!detail::WriteAll(fd_, text.data(), text.size())) error_ = true;
-      return !error_;
-    }
+    if (text.size() >= capacity_) return WriteOut(text.data(), text.size());
     std::memcpy(buf_.get() + used_, text.data(), text.size());
     used_ += text.size();
     return true;
+  }
+
+  // Writes n bytes to the file; one that fails takes back what it added.
+  bool WriteOut(const char* p, size_t n) {
+    const int64_t before = detail::FileSize(fd_);
+    if (!detail::WriteAll(fd_, p, n)) {
+      error_ = true;
+      detail::TakeBackGrowth(fd_, before);
+    }
+    return !error_;
   }
 
   int fd_;

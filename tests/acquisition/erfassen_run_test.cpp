@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "erfassen_support.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/output_targets.h"
 
 namespace {
 
@@ -204,15 +206,20 @@ TEST_F(ErfassenRunTest, PageLengthHeldToItsLimitsAtStart) {
   }
 }
 
-TEST_F(ErfassenRunTest, CancelledDialogStartsNothing) {
-  W& w = OpenWindow();
-  AnswerNextSaveDialog(std::nullopt);
-  Click(w.SerielStart);
-  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+// A Start that found no file to write: the message, and no run.
+void ExpectNoRun(const W& w, const std::vector<std::string>& boxes) {
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
   EXPECT_FALSE(w.MessMod);
   EXPECT_FALSE(w.Messfile_OK);
   EXPECT_FALSE(w.SerialInterface->IsOpen());
   EXPECT_TRUE(w.SerielStart->Enabled());
+}
+
+TEST_F(ErfassenRunTest, CancelledDialogStartsNothing) {
+  W& w = OpenWindow();
+  AnswerNextSaveDialog(std::nullopt);
+  Click(w.SerielStart);
+  ExpectNoRun(w, MessageBoxes());
   EXPECT_EQ(w.StComStatus->Text(), fw::SerialPortName(0) + ", 4800, 8 Bit, NP, 1 St.");
 }
 
@@ -283,15 +290,46 @@ TEST_F(ErfassenRunTest, HangUpDuringARunKeepsTheValues) {
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(ErfassenRunTest, FullDiskIsReported) {
+// Refused before it is opened, with the text of a file that cannot be
+// created: a device (it would take every value and keep none), also behind
+// a link, a pipe (its reader need never read), and a file the program holds
+// (a loaded measurement, the File Former's input), which the run would
+// destroy.
+TEST_F(ErfassenRunTest, ATargetThatMustNotBeWrittenIsRefused) {
+  ASSERT_EQ(::symlink("/dev/zero", PathIn("null.vek").c_str()), 0);
+  ReadingPipe pipe(PathIn("pipe.vek"));
+  ASSERT_TRUE(pipe.Ready());
+  WriteFile(PathIn("held.vek"), "a loaded measurement");
+  const fw::HeldFile loaded{fw::FolderItem(PathIn("held.vek"))};
   W& w = OpenWindow();
-  AnswerNextSaveDialog("/dev/full");  // creating it works, writing fails
-  Click(w.SerielStart);
-  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
-  EXPECT_FALSE(w.MessMod);
-  EXPECT_FALSE(w.Messfile_OK);
-  EXPECT_FALSE(w.SerialInterface->IsOpen());
+  for (const std::string& target :
+       {std::string("/dev/full"), PathIn("null.vek"), PathIn("pipe.vek"), PathIn("held.vek")}) {
+    SCOPED_TRACE(target);
+    ClearMessageBoxes();
+    AnswerNextSaveDialog(target);
+    Click(w.SerielStart);
+    ExpectNoRun(w, MessageBoxes());
+  }
   EXPECT_FALSE(LogHas("Messfile geschlossen."));
+  EXPECT_EQ(ReadFile(PathIn("held.vek")), "a loaded measurement");
+  EXPECT_TRUE(pipe.StillAPipe());
+  EXPECT_FALSE(pipe.Received());
+  struct stat st{};
+  ASSERT_EQ(::lstat(PathIn("null.vek").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// What a run ended by a write failure says: the failure, in the box, the
+// status line and the log, and none of the closing texts.
+void ExpectWriteFailureTexts(const W& w, const std::vector<std::string>& boxes, const std::string& log) {
+  const std::string failed = "Fehler beim Schreiben des Messfiles! Messung gestoppt.";
+  EXPECT_EQ(boxes, std::vector<std::string>{failed});
+  EXPECT_EQ(w.EditField1->Text(), failed);
+  EXPECT_EQ(Count(log, failed), 1);
+  EXPECT_EQ(Count(log, "Messfile geschlossen."), 0);
+  EXPECT_EQ(Count(log, "Messauswertung beendet."), 0);
 }
 
 TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
@@ -312,13 +350,12 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
     meter.Send("1000 nT\r\n");
     ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));  // the run ends by itself
   }
-  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+  ExpectWriteFailureTexts(w, MessageBoxes(), Log());
   EXPECT_FALSE(w.Messfile_OK);
   EXPECT_FALSE(w.Messtream->IsOpen());
   EXPECT_FALSE(w.SerialInterface->IsOpen());
   EXPECT_TRUE(w.SerielStart->Enabled());
-  EXPECT_FALSE(LogHas("Messfile geschlossen."));
-  EXPECT_TRUE(LogHas("Messauswertung beendet."));
+  EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!"));
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
 }
 
@@ -334,14 +371,22 @@ TEST_F(ErfassenRunTest, DiskFullAtStopKeepsTheValuesReadable) {
     values.push_back(static_cast<float>(i));
   }
   {
-    const FileSizeLimit full(64 + 4 * 500);
+    const FileSizeLimit full(64 + 4 * 500 + 6);  // the table's first float fits, half of the next
     for (size_t at = 0; at < lines.size(); at += 1000) meter.Send(lines.substr(at, 1000));
     ASSERT_TRUE(WaitForValues(w, 500));
     Click(w.SerielStop);
   }
-  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
-  EXPECT_FALSE(LogHas("Messfile geschlossen."));
+  ExpectWriteFailureTexts(w, MessageBoxes(), Log());
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
+  // A run afterwards, with room again, writes its file as ever.
+  ClearMessageBoxes();
+  AnswerNextSaveDialog(PathIn("m.vek"));
+  Click(w.SerielStart);
+  ASSERT_TRUE(w.MessMod);
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907, {}));
+  EXPECT_TRUE(MessageBoxes().empty());
 }
 
 TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {

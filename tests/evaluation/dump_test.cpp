@@ -9,6 +9,7 @@
 #include "eval_support.h"
 #include "tests/acquisition/erfassen_support.h"  // F32
 #include "tests/support/file_size_limit.h"
+#include "tests/support/output_targets.h"
 
 namespace {
 
@@ -333,8 +334,17 @@ TEST_F(DumpConversionTest, RefusesWhatItCannotWrite) {
   // A name too short to lose three characters inside its folder.
   EXPECT_FALSE(Convert("ab", dump));
   EXPECT_FALSE(fw::FolderItem(Dir() + "vek").Exists());
+  // An output that is no plain file: refused before it is opened, left as it is.
+  ReadingPipe pipe(PathIn("rohr.vek"));
+  ASSERT_TRUE(pipe.Ready());
+  EXPECT_FALSE(Convert("rohr.txt", dump));
+  EXPECT_TRUE(pipe.StillAPipe());
+  EXPECT_FALSE(pipe.Received());
+  ASSERT_EQ(::symlink("/dev/zero", PathIn("null.vek").c_str()), 0);
+  EXPECT_FALSE(Convert("null.txt", dump));
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
 
-  EXPECT_EQ(MessageBoxes(), std::vector<std::string>(3, "Fehler beim Erstellen der Bin-Datei."));
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>(5, "Fehler beim Erstellen der Bin-Datei."));
   EXPECT_FALSE(ZEM2_Auswerten::Get().Messtream);
   EXPECT_EQ(Module1::F_Kopf, "");
 }
@@ -354,7 +364,7 @@ TEST_F(DumpConversionTest, AFullDiskLeavesNoHalfFileAndNoChangedGlobals) {
     converted = w.ConvertDump(*probe, item);
   }
   EXPECT_FALSE(converted);
-  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Bin-Datei."});
   EXPECT_FALSE(fw::FolderItem(PathIn("voll.vek")).Exists());
   EXPECT_FALSE(w.Messtream);
   EXPECT_EQ(Module1::Mess_Einheit, "µT");

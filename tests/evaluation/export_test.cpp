@@ -13,6 +13,7 @@
 #include "platform/gui/internal/core.h"
 #include "platform/gui/thread_internal.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/output_targets.h"
 
 namespace {
 
@@ -180,10 +181,20 @@ TEST_F(ExportTest, CancelCreatesNothing) {
   EXPECT_EQ(SaveDialogs(), 1);
 }
 
-TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSo) {
+// Refused before anything opens it: a target that cannot be made, one that
+// is no plain file (a pipe whose reader never reads would hold the window, a
+// device swallow the table), and the loaded measurement file under any of
+// its names, which the export would destroy before it read a value.
+TEST_F(ExportTest, AFileThatCannotBeCreatedOrMustNotBeWrittenSaysSo) {
   WriteMessfile(PathIn("a.vek"), RunHeader(), {{1, 2}});
   ASSERT_EQ(::mkdir(PathIn("nurlesen").c_str(), 0555), 0);
-  std::vector<std::string> targets = {"kein/Ordner/x.txt", "/sys/vekplot_export.txt", "a.vek/x.txt"};
+  ASSERT_EQ(::symlink(PathIn("a.vek").c_str(), PathIn("link.vek").c_str()), 0);
+  ASSERT_EQ(::link(PathIn("a.vek").c_str(), PathIn("hart.vek").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", PathIn("null.txt").c_str()), 0);
+  ReadingPipe pipe(PathIn("pipe.txt"));
+  ASSERT_TRUE(pipe.Ready());
+  std::vector<std::string> targets = {"kein/Ordner/x.txt", "/sys/vekplot_export.txt", "a.vek/x.txt", "a.vek",
+                                      "link.vek", "hart.vek", "null.txt", "pipe.txt"};
   if (::geteuid() != 0) targets.push_back("nurlesen/x.txt");  // root writes anyway
   const std::string measurement = ReadFile("a.vek");
   W& w = LoadFile("a.vek");
@@ -196,8 +207,26 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedSaysSo) {
     EXPECT_EQ(w.EditField1->Text(), "Die Textdatei konnte nicht erstellt werden.");
     EXPECT_FALSE(w.fileStream);
     EXPECT_TRUE(Reachable(w.PbText));
+    EXPECT_EQ(ReadFile("a.vek"), measurement);
   }
-  EXPECT_EQ(ReadFile("a.vek"), measurement);  // a file in the way stays as it was
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+  EXPECT_TRUE(pipe.StillAPipe());
+  EXPECT_FALSE(pipe.Received());
+  pipe.CloseReader();
+  // The file still shows and exports; once closed, its name is a target
+  // like any other.
+  Advance(500);
+  EXPECT_EQ(w.StMesswert->Text(), "2");
+  PressText(w, "a.txt");
+  Finish(w);
+  EXPECT_EQ(ReadFile("a.txt"), "1;\r\n2;\r\n");
+  Click(w.PuBeenden);
+  WriteMessfile(PathIn("b.vek"), RunHeader(), {{3}});
+  LoadFile("b.vek");
+  PressText(w, "a.vek");
+  Finish(w);
+  EXPECT_EQ(ReadFile("a.vek"), "3;\r\n");
+  EXPECT_EQ(ReadFile("hart.vek"), measurement);  // the other name of the old file: a file of its own now
 }
 
 // The chart refreshes every 500 ms while the export reads and writes: both
@@ -286,16 +315,26 @@ TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
   PressText(w, "lang.txt");
   Pump();
   ASSERT_TRUE(Running(w));
-  ASSERT_TRUE(fw::FolderItem(PathIn("lang.txt")).Exists());
+  ASSERT_EQ(PendingFilesOf(Dir(), "lang.txt").size(), 1u);
   Click(w.PuBeenden);
   Finish(w);
 
   EXPECT_EQ(MessageBoxes(),
             std::vector<std::string>{"Text Konvertierung abgebrochen: das Messfile wurde geschlossen."});
   EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.");
   EXPECT_FALSE(w.fileStream);
   EXPECT_FALSE(Reachable(w.PbText));  // no file loaded
+}
+
+// The text the export has written so far: it lies in a file of its own
+// beside the chosen one until the table is complete.
+std::string WrittenSoFar(const std::string& folder, const std::string& name) {
+  const std::vector<std::string> pending = PendingFilesOf(folder, name);
+  std::string text;
+  if (pending.size() == 1) fw::ReadWholeFile(fw::FolderItem(pending[0]), text);
+  return text;
 }
 
 TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
@@ -304,8 +343,9 @@ TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
   W& w = LoadFile("lang.vek");
   const SmallTextBuffer small;
   PressText(w, "lang.txt");
-  for (int i = 0; i < 100000 && ReadFile("lang.txt").empty(); ++i) Pump();
+  for (int i = 0; i < 100000 && WrittenSoFar(Dir(), "lang.txt").empty(); ++i) Pump();
   ASSERT_TRUE(Running(w));
+  EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());  // not before it is complete
   Click(w.PuBeenden);  // all values are read by now
   // A file loaded meanwhile keeps "Text" until the running export ends.
   WriteMessfile(PathIn("kurz.vek"), RunHeader(), {{1, 2}});
@@ -316,33 +356,43 @@ TEST_F(ExportTest, ClosingTheFileWhileWritingFinishesTheText) {
   Finish(w);
   EXPECT_TRUE(Reachable(w.PbText));
   EXPECT_EQ(ReadFile("lang.txt"), ExportText(series));
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung beendet.");
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndRemovesItsFile) {
+TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsTheOlderFile) {
   const ExportTable series = {Values(1, 600), Values(2, 600)};
   WriteMessfile(PathIn("lang.vek"), RunHeader(), series);
+  WriteFile("lang.txt", "an older table;\r\n");
   W& w = LoadFile("lang.vek");
   const SmallTextBuffer small;
   PressText(w, "lang.txt");
-  for (int i = 0; i < 100000 && ReadFile("lang.txt").size() < 200; ++i) Pump();
+  for (int i = 0; i < 100000 && WrittenSoFar(Dir(), "lang.txt").size() < 200; ++i) Pump();
   ASSERT_TRUE(Running(w));
-  EXPECT_TRUE(HeldOpen(PathIn("lang.txt")));
+  const std::vector<std::string> pending = PendingFilesOf(Dir(), "lang.txt");
+  ASSERT_EQ(pending.size(), 1u);
+  EXPECT_TRUE(HeldOpen(pending[0]));
   EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen."), 0);
 
   CloseBox(w);
-  EXPECT_FALSE(HeldOpen(PathIn("lang.txt")));
+  EXPECT_FALSE(HeldOpen(pending[0]));
   for (int i = 0; i < 10; ++i) Pump();
 
   EXPECT_EQ(fw::OpenInstance<W>(), nullptr);  // no new window
-  EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());  // no cut-off table left behind
+  EXPECT_EQ(ReadFile("lang.txt"), "an older table;\r\n");  // no cut-off table in its place
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
   EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen."), 1);
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(ExportTest, AFullDiskStopsTheExportWithAMessage) {
+// A full disk: the table is not in place, a table of the name from before
+// stays whole, and no cut table (whose last cell would read as a value) is
+// left anywhere.
+TEST_F(ExportTest, AFullDiskStopsTheExportWithAMessageAndKeepsTheOlderFile) {
   WriteMessfile(PathIn("lang.vek"), RunHeader(), {Values(1, 500)});
+  const std::string older = "an older table;\r\n";
+  WriteFile("voll.txt", older);
   W& w = LoadFile("lang.vek");
   const int64_t logSize = static_cast<int64_t>(Log().size());
   {
@@ -353,8 +403,14 @@ TEST_F(ExportTest, AFullDiskStopsTheExportWithAMessage) {
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Textdatei."});
   EXPECT_EQ(w.EditField1->Text(), "Fehler beim Schreiben der Textdatei.");
   EXPECT_FALSE(w.fileStream);
-  const std::string written = ReadFile("voll.txt");
-  EXPECT_EQ(ExportText({Values(1, 500)}).substr(0, written.size()), written);
+  EXPECT_EQ(ReadFile("voll.txt"), older);
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+  // Room again: the same export succeeds.
+  ClearMessageBoxes();
+  PressText(w, "voll.txt");
+  Finish(w);
+  EXPECT_EQ(ReadFile("voll.txt"), ExportText({Values(1, 500)}));
+  EXPECT_TRUE(MessageBoxes().empty());
 }
 
 }  // namespace

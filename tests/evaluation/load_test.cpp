@@ -533,7 +533,7 @@ TEST_F(EvalTest, AFailedConversionKeepsTheOlderMeasurementFile) {
     const FileSizeLimit limit(600);  // the new file can't grow past this
     Load(w, "voll.txt");
   }
-  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Bin-Datei."});
   EXPECT_EQ(ReadFile("voll.vek"), older);
   EXPECT_FALSE(w.FileMod);
   // No temporary file is left beside it.

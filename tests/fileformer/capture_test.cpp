@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ff_support.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/output_targets.h"
 
 namespace {
 
@@ -341,6 +345,87 @@ TEST_F(CaptureTest, ClosingTheWindowDuringACaptureClosesPortAndFile) {
   File_Checker& fresh = OpenFormer();
   EXPECT_EQ(fresh.Port_string_Len, 0);
   EXPECT_FALSE(fresh.port_is_open);
+}
+
+// A disk that fills up during a capture: the capture ends at the first line
+// that does not reach the file, the file keeps the lines before it whole,
+// and the status line and the log name the write failure (not "geschlossen.")
+// with the count so far.
+TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithWholeLinesAndSaysSo) {
+  File_Checker& w = StartCapture();
+  ASSERT_TRUE(w.port_is_open);
+  meter.Send("erste Zeile\r\n");
+  ASSERT_TRUE(WaitForFile("erste Zeile\r\n\r\n"));
+  std::string expected = "erste Zeile\r\n\r\n";
+  std::vector<size_t> lineEnds = {expected.size()};
+  std::string burst;
+  for (int i = 0; i < 400; ++i) {
+    const std::string line = "(" + std::to_string(i) + ";1.25;x)\r\n";
+    burst += line;
+    expected += line + "\r\n";
+    lineEnds.push_back(expected.size());
+  }
+  {
+    // Room for the log's few lines, not for the burst.
+    const FileSizeLimit full(static_cast<rlim_t>(RawLog().size() + 300));
+    meter.Send(burst);
+    ASSERT_TRUE(PumpUntil([&] { return !w.port_is_open; }));
+  }
+  const std::string file = ReadFile(PathIn("Port_Open_.txt"));
+  EXPECT_LT(file.size(), expected.size());
+  EXPECT_EQ(expected.substr(0, file.size()), file);
+  EXPECT_NE(std::find(lineEnds.begin(), lineEnds.end(), file.size()), lineEnds.end()) << "cut inside a line";
+
+  const std::string failed = "Fehler beim Schreiben des Port-Files Port_Open_.txt!";
+  EXPECT_EQ(Log().back(), failed);
+  EXPECT_EQ(CountOf(Log(), "Open-Port File: Port_Open_.txt geschlossen."), 0);
+  EXPECT_EQ(w.Status_Anz->Text(), failed + " " + std::to_string(w.Port_string_Len) + " Byte; 9:5:7/9:5:7");
+  EXPECT_GE(w.Port_string_Len, 13);
+  EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
+  EXPECT_EQ(w.streamPort, nullptr);
+  EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_TRUE(w.openTextBtn->Enabled());
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// A capture file that is no plain file, or a file the program holds, is
+// refused before anything is deleted or created; as for a file that cannot
+// be created, nothing is shown or logged, and the input stays the input.
+// The loaded input itself may be captured over: the capture takes its place.
+TEST_F(CaptureTest, ACaptureFileThatMustNotBeWrittenIsRefused) {
+  File_Checker& w = OpenFormer();
+  LoadText(w, "in.txt", "1;2\n");
+  ReadingPipe pipe(PathIn("pipe.txt"));
+  ASSERT_TRUE(pipe.Ready());
+  ASSERT_EQ(::symlink("/dev/zero", PathIn("null.txt").c_str()), 0);
+  WriteFile(PathIn("run.vek"), "a running measurement");
+  const fw::HeldFile running{fw::FolderItem(PathIn("run.vek"))};
+  const auto log = Log();
+  const std::string status = w.Status_Anz->Text();
+  for (const char* target : {"pipe.txt", "null.txt", "run.vek"}) {
+    SCOPED_TRACE(target);
+    AnswerNextSaveDialog(PathIn(target));
+    Click(w.BT_Open_Port);
+    EXPECT_FALSE(w.port_is_open);
+    EXPECT_EQ(w.streamPort, nullptr);
+    EXPECT_EQ(w.Status_Anz->Text(), status);
+    EXPECT_EQ(Log(), log);
+    EXPECT_EQ(w.In_File_Name, PathIn("in.txt"));
+    EXPECT_FALSE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("in.txt"))));  // still held as the input
+  }
+  EXPECT_TRUE(pipe.StillAPipe());
+  EXPECT_FALSE(pipe.Received());
+  EXPECT_EQ(ReadFile(PathIn("run.vek")), "a running measurement");
+  struct stat st{};
+  ASSERT_EQ(::lstat(PathIn("null.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  AnswerNextSaveDialog(PathIn("in.txt"));
+  Click(w.BT_Open_Port);
+  ASSERT_TRUE(w.port_is_open);
+  EXPECT_EQ(ReadFile(PathIn("in.txt")), "");
+  EXPECT_FALSE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("in.txt"))));  // the capture file is the input now
+  Click(w.BT_Open_Port);
 }
 
 // A device that never sends its stop marker: the text received is written to

@@ -11,6 +11,7 @@
 #include "ff_support.h"
 #include "fileformer/ExportRun.h"
 #include "tests/support/count.h"
+#include "tests/support/output_targets.h"
 
 class ExportTest : public FileFormerTest {
  protected:
@@ -96,6 +97,7 @@ class ExportTest : public FileFormerTest {
     for (int i = 0; i < 30; ++i) Pump();
     const std::weak_ptr<fw::Thread> running = w.ExportThread;
     ASSERT_TRUE(Running(running));
+    ASSERT_EQ(PendingFilesOf(Dir(), answer).size(), 1u);  // written beside the target meanwhile
     CloseBox(w);
     Pump();
     EXPECT_FALSE(Running(running));

@@ -1,6 +1,7 @@
 // The "Office-Text" export: the text byte for byte (";" after each field, CR
-// LF after each record), the save dialog, the capture it ends first, the early
-// end on a lowered column count, and the failure paths.
+// LF after each record), the save dialog, the capture it ends first and the
+// early end on a lowered column count. Its failures, alike with those of the
+// compact export, are tested with that one (vek_export_test.cpp).
 #include <sys/stat.h>
 
 #include <string>
@@ -108,45 +109,9 @@ TEST_F(OfficeExportTest, FilterColumnPastTheSlotsEndsBeforeTheDialog) {
     EXPECT_EQ(fileformer::FilterColumnPastSlots(c.count, c.column), c.past) << c.count << " " << c.column;
 }
 
-TEST_F(OfficeExportTest, UncreatableFileOrTheInputItselfShowsTheMessageBox) {
-  for (const std::string answer : {"no/such/folder/office.txt", "input.txt"}) {
-    File_Checker& w = Prepare("(1;2;3;)\r\n");
-    ClearMessageBoxes();
-    Export(answer);
-    EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"The text file could not be created."}));
-    EXPECT_EQ(ReadFile("input.txt"), "(1;2;3;)\r\n");  // the input is never deleted
-    EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
-    EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Text-Office speichern gestartet."}));
-  }
-}
-
 TEST_F(OfficeExportTest, ClosingTheWindowDuringTheSaveDialogCreatesNoFile) {
   CloseDuringSaveDialog(&File_Checker::BT_Office_save, "office.txt");
   EXPECT_TRUE(MessageBoxes().empty());
-}
-
-TEST_F(OfficeExportTest, FullDiskShowsTheMessageBoxInsteadOfTheEndTexts) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n(4;5;6;)\r\n");
-  Export(std::string("/dev/full"));
-  EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"The text file could not be created."}));
-  EXPECT_NE(w.Status_Anz->Text(), "Text-Office speichern beendet.");
-  EXPECT_NE(w.Proz_Anz->Text(), "100%");
-  EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Text-Office speichern gestartet."}));
-  // The device chosen in the dialog is written into, never deleted.
-  struct stat st{};
-  ASSERT_EQ(stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
-}
-
-TEST_F(OfficeExportTest, ClosingTheWindowEndsTheExportAndKeepsWhatWasWritten) {
-  CloseWhileExporting(&File_Checker::BT_Office_save, "office.txt");
-  const std::string text = ReadFile("office.txt");
-  std::string expected;
-  for (int i = 1; expected.size() < text.size(); ++i) expected += std::to_string(i) + ";\r\n";
-  EXPECT_EQ(text, expected);  // whole records, in order
-  EXPECT_FALSE(text.empty());
-  EXPECT_EQ(text.find("200;\r\n"), std::string::npos);  // cut short
-  EXPECT_EQ(Count(Log(), "Text-Office speichern beendet."), 0);
 }
 
 TEST_F(OfficeExportTest, RunningCaptureIsClosedFirstAndExported) {

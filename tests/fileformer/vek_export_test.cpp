@@ -12,6 +12,8 @@
 
 #include "export_support.h"
 #include "fileformer/VekExport.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/output_targets.h"
 
 namespace {
 
@@ -135,25 +137,74 @@ TEST_F(VekExportTest, SuggestedName) {
   for (const Case& c : cases) EXPECT_EQ(fileformer::VekSuggestedName(c.in, c.filter), c.name) << c.in;
 }
 
-TEST_F(VekExportTest, CancelUncreatableFileOrTheInputItselfWritesOneLogLineAndNoFile) {
-  for (const std::optional<std::string>& answer :
-       {std::optional<std::string>(), std::optional<std::string>("no/such/folder/out.vek"),
-        std::optional<std::string>("input.txt")}) {
-    File_Checker& w = Prepare("(1;2;3;)\r\n");
-    Export(answer);
-    EXPECT_FALSE(Exists("out.vek"));
-    EXPECT_FALSE(Exists("no/such/folder/out.vek"));
-    EXPECT_EQ(ReadFile("input.txt"), "(1;2;3;)\r\n");  // the input is never written over
-    // The input refused as output says so in the status line too.
-    EXPECT_EQ(w.Status_Anz->Text(), answer == std::optional<std::string>("input.txt")
-                                         ? "Fehler beim erstellen des Vekplot Messfiles!"
-                                         : "Vekplot speichern gestartet.");
-    EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.",
-                                                     "Fehler beim erstellen des Vekplot Messfiles!"}));
-    EXPECT_TRUE(MessageBoxes().empty());
-    w.Close();
-    Pump();
+TEST_F(VekExportTest, CancelWritesOneLogLineAndNoFile) {
+  File_Checker& w = Prepare("(1;2;3;)\r\n");
+  Export(std::nullopt);
+  EXPECT_FALSE(Exists("out.vek"));
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
+  EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.",
+                                                   "Fehler beim erstellen des Vekplot Messfiles!"}));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// What either export does beside its normal road, with its own texts: the
+// compact export says it in the status line and the log, the office export
+// in its message box as well.
+struct ExportKind {
+  const char* what;
+  fw::PushButton* File_Checker::*button;
+  const char* output;
+  const char* started;
+  const char* notCreated;
+  const char* notWritten;
+  const char* cancelled;
+  bool box;
+};
+const ExportKind kKinds[] = {
+    {"compact", &File_Checker::BT_Vek_Save, "out.vek", "Vekplot speichern gestartet.",
+     "Fehler beim erstellen des Vekplot Messfiles!", "Fehler beim Schreiben des Vekplot Messfiles!",
+     "Vekplot speichern abgebrochen.", false},
+    {"office", &File_Checker::BT_Office_save, "office.txt", "Text-Office speichern gestartet.",
+     "The text file could not be created.", "The text file could not be written.",
+     "Text-Office speichern abgebrochen.", true},
+};
+
+// Refused before anything opens it: a target that cannot be made, one that
+// is no plain file (a pipe whose reader never reads would hold the window, a
+// device swallow the output), and the export's own input under any of its
+// names, which the export would destroy before it read a line.
+TEST_F(VekExportTest, EitherExportRefusesATargetItMustNotWrite) {
+  const std::string input = "(1;2;3;)\r\n";
+  ReadingPipe pipe(PathIn("pipe"));
+  ASSERT_TRUE(pipe.Ready());
+  ASSERT_EQ(::symlink("/dev/zero", PathIn("null").c_str()), 0);
+  for (const ExportKind& k : kKinds) {
+    for (const char* target :
+         {"no/such/folder/x", "input.txt", "input-link.txt", "input-hard.txt", "pipe", "null", "/dev/full"}) {
+      SCOPED_TRACE(std::string(k.what) + " into " + target);
+      File_Checker& w = Prepare(input);
+      ASSERT_EQ(::symlink(PathIn("input.txt").c_str(), PathIn("input-link.txt").c_str()), 0);
+      ASSERT_EQ(::link(PathIn("input.txt").c_str(), PathIn("input-hard.txt").c_str()), 0);
+      ClearMessageBoxes();
+      ExportTest::Export(w.*(k.button), std::string(target));
+      EXPECT_EQ(ReadFile("input.txt"), input);
+      EXPECT_EQ(w.Status_Anz->Text(), k.notCreated);
+      EXPECT_NE(w.Proz_Anz->Text(), "100%");
+      EXPECT_EQ(ExportLog(), (std::vector<std::string>{k.started, k.notCreated}));
+      EXPECT_EQ(MessageBoxes(), k.box ? std::vector<std::string>{k.notCreated} : std::vector<std::string>{});
+      EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+      w.Close();
+      Pump();
+      ::unlink(PathIn("input-link.txt").c_str());
+      ::unlink(PathIn("input-hard.txt").c_str());
+    }
   }
+  EXPECT_TRUE(pipe.StillAPipe());
+  EXPECT_FALSE(pipe.Received());
+  pipe.CloseReader();  // the program goes on: nothing ever wrote into it
+  struct stat st{};
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 // An input gone, turned into a folder or into a pipe by export time: either
@@ -248,32 +299,54 @@ TEST_F(VekExportTest, ExistingFileIsReplaced) {
   EXPECT_EQ(ReadFile("out.vek"), Compact(12.0f, {1.0f}));
 }
 
-TEST_F(VekExportTest, FullDiskIsReportedInsteadOfSuccess) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n(4;5;6;)\r\n");
-  Export(std::string("/dev/full"));
-  EXPECT_EQ(w.Status_Anz->Text(), "Fehler beim erstellen des Vekplot Messfiles!");
-  EXPECT_NE(w.Proz_Anz->Text(), "100%");
-  const std::vector<std::string> log = ExportLog();
-  EXPECT_EQ(log.back(), "Fehler beim erstellen des Vekplot Messfiles!");
-  EXPECT_EQ(Count(log, "Vekplo speichern beendet."), 0);
-  EXPECT_FALSE(w.ist_vekplot_file);
-  struct stat st{};
-  ASSERT_EQ(stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+// A disk that fills up while either export writes: no file of the new
+// output, the older file of its name whole, the failure named as a write
+// failure, and none of the end texts.
+TEST_F(VekExportTest, AFullDiskKeepsTheOlderFileAndSaysSo) {
+  std::string input;
+  for (int i = 1; i <= 5000; ++i) input += "(" + std::to_string(i) + ";1;1;)\r\n";
+  for (const ExportKind& k : kKinds) {
+    SCOPED_TRACE(k.what);
+    const std::string older = "an older file of this name";
+    WriteFile(k.output, older);
+    File_Checker& w = Prepare(input);
+    Columns(0, 2, "Kein");
+    w.Proz_Anz->SetText("");
+    ClearMessageBoxes();
+    AnswerNextSaveDialog(std::string(k.output));
+    {
+      // Room for the log's few lines, not for the output.
+      const FileSizeLimit full(static_cast<rlim_t>(RawLog().size() + 2000));
+      Click(w.*(k.button));
+      Finish();
+    }
+    EXPECT_EQ(ReadFile(k.output), older);
+    EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+    EXPECT_EQ(w.Status_Anz->Text(), k.notWritten);
+    EXPECT_NE(w.Proz_Anz->Text(), "100%");
+    EXPECT_EQ(ExportLog(), (std::vector<std::string>{k.started, k.notWritten}));
+    EXPECT_EQ(MessageBoxes(), k.box ? std::vector<std::string>{k.notWritten} : std::vector<std::string>{});
+    EXPECT_FALSE(w.ist_vekplot_file);
+    EXPECT_EQ(w.M, nullptr);
+    w.Close();
+    Pump();
+  }
 }
 
 // A file that takes no more values (its data end would no longer be exact)
-// cannot hold the whole input: finished with what it holds, but no success.
-TEST_F(VekExportTest, AFileThatTakesNoMoreValuesIsReportedInsteadOfSuccess) {
+// cannot hold the whole input, and a file of the first values would look
+// complete: none is kept, and the texts say why.
+TEST_F(VekExportTest, AnInputWithMoreValuesThanTheFileHoldsKeepsNoFile) {
+  WriteFile("out.vek", "older");
   File_Checker& w = Prepare("(1;x;y;)\r\n(2;x;y;)\r\n(3;x;y;)\r\n");
   w.M_MaxValues = 2;
   Export();
-  EXPECT_EQ(ReadFile("out.vek"), Compact(16.0f, {1.0f, 2.0f}));
-  EXPECT_EQ(w.Status_Anz->Text(), "Fehler beim erstellen des Vekplot Messfiles!");
+  EXPECT_EQ(ReadFile("out.vek"), "older");
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+  const std::string tooMany = "Fehler beim erstellen des Vekplot Messfiles! Mehr als 16777214 Werte.";
+  EXPECT_EQ(w.Status_Anz->Text(), tooMany);
   EXPECT_NE(w.Proz_Anz->Text(), "100%");
-  const std::vector<std::string> log = ExportLog();
-  EXPECT_EQ(log.back(), "Fehler beim erstellen des Vekplot Messfiles!");
-  EXPECT_EQ(Count(log, "Vekplo speichern beendet."), 0);
+  EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.", tooMany}));
 
   // Exactly full, nothing left over: a complete file.
   Prepare("(1;x;y;)\r\n(2;x;y;)\r\n");
@@ -283,17 +356,22 @@ TEST_F(VekExportTest, AFileThatTakesNoMoreValuesIsReportedInsteadOfSuccess) {
   EXPECT_EQ(File_Checker::Get().Status_Anz->Text(), "Vekplot speichern beendet.");
 }
 
-TEST_F(VekExportTest, ClosingTheWindowEndsTheExportAndLeavesTheFileUnfinished) {
-  CloseWhileExporting(&File_Checker::BT_Vek_Save, "out.vek");
-  const std::string bytes = ReadFile("out.vek");
-  const CompactContent c = ReadCompact(bytes);
-  EXPECT_EQ(c.end, 1000.0f);  // the placeholder: plainly unfinished
-  EXPECT_EQ(c.mark, 1.0f);
-  EXPECT_EQ(bytes.size() % 4, 0u);
-  ASSERT_FALSE(c.values.empty());
-  ASSERT_LT(c.values.size(), 200u);
-  for (size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(c.values[k], static_cast<float>(k + 1));
-  EXPECT_EQ(Count(Log(), "Vekplo speichern beendet."), 0);
+// Closing the window ends either export: its unfinished file goes, an older
+// file of the name stays whole, and the log says the export was ended.
+TEST_F(VekExportTest, ClosingTheWindowEndsEitherExportAndKeepsTheOlderFile) {
+  for (const ExportKind& k : kKinds) {
+    SCOPED_TRACE(k.what);
+    WriteFile(k.output, "older");
+    CloseWhileExporting(k.button, k.output);
+    EXPECT_EQ(ReadFile(k.output), "older");
+    EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(log.back(), k.cancelled);
+    EXPECT_EQ(Count(log, k.cancelled), 1);
+    EXPECT_EQ(Count(log, "Vekplo speichern beendet."), 0);
+    EXPECT_EQ(Count(log, "Text-Office speichern beendet."), 0);
+    EXPECT_TRUE(MessageBoxes().empty());
+  }
 }
 
 TEST_F(VekExportTest, ClosingTheWindowDuringTheSaveDialogCreatesNoFile) {

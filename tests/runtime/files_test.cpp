@@ -1,7 +1,12 @@
 // File references, the application folder and whole-file helpers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "platform/runtime/files.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 using namespace fw;
@@ -244,30 +250,224 @@ TEST(Files, PendingFileReplacesOnlyWhenCommitted) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"out.vek"});
 
-  // A link at the target is replaced, not written through.
+  // A link at the target stays: the file it names is replaced, beside itself.
   const std::string other = dir.path() + "/other";
   ASSERT_TRUE(ReplaceFileAtomically(FolderItem(other), "keep"));
   const FolderItem link(dir.path() + "/link.vek");
-  ASSERT_EQ(::symlink(other.c_str(), link.AbsolutePath().c_str()), 0);
+  ASSERT_EQ(::symlink("other", link.AbsolutePath().c_str()), 0);  // relative, as links often are
   {
     PendingFile pending(link);
-    ASSERT_NE(pending.CreateBinaryFile(), nullptr);
+    auto s = pending.CreateTextFile();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Write("through the link"));
+    EXPECT_TRUE(s->Close());
     EXPECT_TRUE(pending.Commit());
   }
   ASSERT_TRUE(ReadWholeFile(FolderItem(other), got));
-  EXPECT_EQ(got, "keep");
-  EXPECT_TRUE(link.IsRegularFile());
-  EXPECT_EQ(link.Length(), 0);
+  EXPECT_EQ(got, "through the link");
+  struct stat lst{};
+  ASSERT_EQ(::lstat(link.AbsolutePath().c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
 
-  // A target taken by a folder, or in a folder that does not exist.
+  // A target taken by a folder is refused before anything is created; a
+  // folder that does not exist takes no temporary file.
   ASSERT_EQ(::mkdir((dir.path() + "/sub").c_str(), 0755), 0);
-  {
-    PendingFile pending(FolderItem(dir.path() + "/sub"));
-    ASSERT_NE(pending.CreateBinaryFile(), nullptr);
-    EXPECT_FALSE(pending.Commit());
-  }
+  PendingFile folder(FolderItem(dir.path() + "/sub"));
+  EXPECT_EQ(folder.CreateBinaryFile(), nullptr);
+  EXPECT_FALSE(folder.Commit());
   PendingFile nowhere(FolderItem(dir.path() + "/none/x"));
   EXPECT_EQ(nowhere.CreateBinaryFile(), nullptr);
   EXPECT_FALSE(nowhere.Commit());
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"link.vek", "other", "out.vek", "sub"}));
+}
+
+// A socket in the test folder, for the targets that are no plain file.
+std::string MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound ? path : std::string();
+}
+
+// Every writer asks the same question before it opens its target, and every
+// way of writing refuses what it refuses, leaving the target as it was.
+TEST(Files, OutputTargetsThatAreNoPlainFileOrAHeldFileAreRefused) {
+  TempFolder dir;
+  const std::string d = dir.path();
+  const std::string plain = d + "/plain", held = d + "/held.vek";
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(plain), "plain"));
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(held), "measurement"));
+  ASSERT_EQ(::mkfifo((d + "/fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((d + "/fifo").c_str(), (d + "/fifo-link").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (d + "/zero-link").c_str()), 0);
+  ASSERT_EQ(::symlink(plain.c_str(), (d + "/plain-link").c_str()), 0);
+  ASSERT_EQ(::symlink(held.c_str(), (d + "/held-link").c_str()), 0);
+  ASSERT_EQ(::link(held.c_str(), (d + "/held-hard").c_str()), 0);
+  ASSERT_EQ(::mkdir((d + "/folder").c_str(), 0755), 0);
+  const std::string socket = MakeSocket(d + "/socket");
+  HeldFile hold{FolderItem(held)};
+
+  struct Case {
+    std::string path;
+    bool allowed;
+  };
+  std::vector<Case> cases = {
+      {d + "/new", true},         {plain, true},           {d + "/plain-link", true},
+      {d + "/fifo", false},       {d + "/fifo-link", false}, {"/dev/zero", false},
+      {d + "/zero-link", false},  {d + "/folder", false},  {held, false},
+      {d + "/held-link", false},  {d + "/held-hard", false}, {d + "/./held.vek", false},
+  };
+  if (!socket.empty()) cases.push_back({socket, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const FolderItem target(c.path);
+    EXPECT_EQ(OutputTargetAllowed(target), c.allowed);
+    if (c.allowed) continue;
+    struct stat before{};
+    ASSERT_EQ(::lstat(c.path.c_str(), &before), 0);
+    PendingFile pending(target);
+    EXPECT_EQ(pending.CreateTextFile(), nullptr);
+    EXPECT_EQ(pending.CreateBinaryFile(), nullptr);
+    EXPECT_EQ(CreateGrowingBinaryFile(target), nullptr);
+    EXPECT_EQ(CreateGrowingTextFile(target), nullptr);
+    EXPECT_FALSE(ReplaceFileAtomically(target, "x"));
+    struct stat after{};
+    ASSERT_EQ(::lstat(c.path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+  }
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(FolderItem(held), got));
+  EXPECT_EQ(got, "measurement");
+
+  // A held file replaced under its name: the new file is held too.
+  ASSERT_EQ(::unlink(held.c_str()), 0);
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(held + ".new"), "edited"));
+  ASSERT_EQ(::rename((held + ".new").c_str(), held.c_str()), 0);
+  EXPECT_FALSE(OutputTargetAllowed(FolderItem(held)));
+  EXPECT_FALSE(OutputTargetAllowed(FolderItem(d + "/held-hard")));  // still the file first held
+
+  // Released (also by a move), the file is a target like any other.
+  HeldFile moved = std::move(hold);
+  EXPECT_FALSE(hold.Holds());
+  EXPECT_FALSE(OutputTargetAllowed(FolderItem(held)));
+  moved.Release();
+  EXPECT_TRUE(OutputTargetAllowed(FolderItem(held)));
+  EXPECT_TRUE(OutputTargetAllowed(FolderItem(d + "/held-hard")));
+  EXPECT_FALSE(OutputTargetAllowed(FolderItem()));
+
+  // A held file deleted meanwhile lends its identity to no file made after it.
+  {
+    const HeldFile gone{FolderItem(plain)};
+    ASSERT_EQ(::unlink(plain.c_str()), 0);
+    for (int i = 0; i < 20; ++i) {
+      const std::string fresh = d + "/fresh" + std::to_string(i);
+      ASSERT_TRUE(ReplaceFileAtomically(FolderItem(fresh), "new"));
+      EXPECT_TRUE(OutputTargetAllowed(FolderItem(fresh))) << fresh;
+    }
+  }
+}
+
+TEST(Files, GrowingFilesReplaceAPlainFileInPlace) {
+  TempFolder dir;
+  const std::string plain = dir.path() + "/run.vek", link = dir.path() + "/link.vek";
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(plain), "an older, longer file"));
+  ASSERT_EQ(::symlink(plain.c_str(), link.c_str()), 0);
+  auto bin = CreateGrowingBinaryFile(FolderItem(link));  // written where the link points
+  ASSERT_NE(bin, nullptr);
+  bin->WriteBytes("run", 3);
+  ASSERT_TRUE(bin->Flush());
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(FolderItem(plain), got));
+  EXPECT_EQ(got, "run");  // on disk while it grows
+  EXPECT_TRUE(bin->Close());
+  auto text = CreateGrowingTextFile(FolderItem(plain));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->WriteLine("line"));
+  EXPECT_TRUE(text->Close());
+  ASSERT_TRUE(ReadWholeFile(FolderItem(link), got));
+  EXPECT_EQ(got, "line\r\n");
+  EXPECT_EQ(CreateGrowingTextFile(FolderItem(dir.path() + "/none/x")), nullptr);
+}
+
+// Settings behind a link (kept elsewhere, say): the file the link names gets
+// the new text, also through a relative link of a link, and the links stay.
+TEST(Files, ReplaceAtomicallyWritesWhereALinkPoints) {
+  TempFolder dir;
+  ASSERT_EQ(::mkdir((dir.path() + "/elsewhere").c_str(), 0755), 0);
+  const std::string real = dir.path() + "/elsewhere/terminal.cfg";
+  const std::string link = dir.path() + "/terminal.cfg", second = dir.path() + "/second.cfg";
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(real), "old"));
+  ASSERT_EQ(::symlink("elsewhere/terminal.cfg", link.c_str()), 0);
+  ASSERT_EQ(::symlink("terminal.cfg", second.c_str()), 0);
+  EXPECT_EQ(LinkTarget(FolderItem(second)).AbsolutePath(), dir.path() + "/elsewhere/terminal.cfg");
+  EXPECT_EQ(LinkTarget(FolderItem(real)).AbsolutePath(), real);
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(second), "new"));
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(FolderItem(real), got));
+  EXPECT_EQ(got, "new");
+  for (const std::string& l : {link, second}) {
+    struct stat st{};
+    ASSERT_EQ(::lstat(l.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << l;
+  }
+  EXPECT_EQ(Entries(dir.path() + "/elsewhere"), std::vector<std::string>{"terminal.cfg"});
+  // A link whose file is gone: the file is made where the link points.
+  ASSERT_EQ(::unlink(real.c_str()), 0);
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(link), "again"));
+  ASSERT_TRUE(ReadWholeFile(FolderItem(real), got));
+  EXPECT_EQ(got, "again");
+}
+
+// A writer whose pipe lost its reader gets an error, and the program goes on.
+TEST(Files, AWriteIntoAPipeWithoutReaderFailsInsteadOfEndingTheProgram) {
+  IgnoreBrokenPipes();
+  TempFolder dir;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto out = FolderItem(fifo).CreateTextFile();  // the plain create, unchecked
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->WriteLine("read"));
+  ASSERT_TRUE(out->Flush());
+  ::close(reader);
+  EXPECT_TRUE(out->WriteLine("nobody reads this"));  // buffered
+  EXPECT_FALSE(out->Flush());
+  EXPECT_TRUE(out->WriteError());
+  EXPECT_FALSE(out->Close());
+}
+
+// A disk that fills up in the middle of a write: the file ends with the last
+// write that went through whole, never with a part of the next (a cut number,
+// a cut line).
+TEST(Files, AFailedWriteTakesBackWhatItAddedToTheFile) {
+  TempFolder dir;
+  const FolderItem bin(dir.path() + "/values"), text(dir.path() + "/lines");
+  auto b = bin.CreateBinaryFile();
+  auto t = text.CreateTextFile();
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(t, nullptr);
+  {
+    const FileSizeLimit limit(100);
+    b->WriteBytes(std::string(64, 'a').data(), 64);
+    EXPECT_TRUE(b->Flush());
+    b->WriteBytes(std::string(64, 'b').data(), 64);  // would reach 128
+    EXPECT_FALSE(b->Flush());
+    EXPECT_TRUE(t->WriteLine(std::string(50, 'x')));
+    EXPECT_TRUE(t->Flush());
+    EXPECT_TRUE(t->WriteLine(std::string(60, 'y')));
+    EXPECT_FALSE(t->Flush());
+  }
+  EXPECT_FALSE(b->Close());
+  EXPECT_FALSE(t->Close());
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(bin, got));
+  EXPECT_EQ(got, std::string(64, 'a'));
+  ASSERT_TRUE(ReadWholeFile(text, got));
+  EXPECT_EQ(got, std::string(50, 'x') + "\r\n");
 }

@@ -262,6 +262,7 @@ TEST_F(Config, SettingsFileThatIsNoPlainFileIsUnreadable) {
   struct Case {
     std::string name;
     std::function<void(const std::string&)> make;
+    bool plainFile = false;  // else no settings are ever written there either
   };
   const std::vector<Case> cases = {
       {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
@@ -269,7 +270,7 @@ TEST_F(Config, SettingsFileThatIsNoPlainFileIsUnreadable) {
       {"link to a folder",
        [this](const std::string& p) { ASSERT_EQ(::symlink(Dir().c_str(), p.c_str()), 0); }},
       {"more than 1 MiB",
-       [](const std::string& p) { std::ofstream(p) << "$SprachID =2*" << std::string(1 << 20, '#'); }},
+       [](const std::string& p) { std::ofstream(p) << "$SprachID =2*" << std::string(1 << 20, '#'); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +282,7 @@ TEST_F(Config, SettingsFileThatIsNoPlainFileIsUnreadable) {
     ClearMessageBoxes();
     Module1::ReadCfgFile();
     ExpectUnreadAndTheDefaults(MessageBoxes());
+    if (!c.plainFile) Module1::WriteFileAktParam();  // as the control panel does when it is left
     struct stat after{};
     ASSERT_EQ(::lstat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -289,6 +291,26 @@ TEST_F(Config, SettingsFileThatIsNoPlainFileIsUnreadable) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"terminal.cfg"});
     ::unlink(path.c_str());
   }
+}
+
+// Settings kept elsewhere behind a link of the name: read through it, and
+// written where it points, the link staying a link.
+TEST_F(Config, SettingsBehindALinkAreWrittenWhereTheLinkPoints) {
+  ASSERT_EQ(::mkdir(PathIn("elsewhere").c_str(), 0755), 0);
+  WriteFile("elsewhere/terminal.cfg", kDefaultText);  // fails the range test: written again at once
+  ASSERT_EQ(::symlink("elsewhere/terminal.cfg", PathIn("terminal.cfg").c_str()), 0);
+  Module1::ReadCfgFile();
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_EQ(Module1::Satz_Start, "(");  // read through the link
+  EXPECT_EQ(ReadFile("elsewhere/terminal.cfg"), kDefaultText + kCrLf);
+  SetSample();
+  Module1::WriteFileAktParam();
+  EXPECT_EQ(ReadFile("elsewhere/terminal.cfg"), kCurrentText + kCrLf);
+  struct stat st{};
+  ASSERT_EQ(::lstat(PathIn("terminal.cfg").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"elsewhere", "terminal.cfg"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathIn("elsewhere")), {}), 1);
 }
 
 TEST_F(Config, SettingsFileOfExactly1MiBIsRead) {

@@ -52,6 +52,24 @@ TEST_F(Log, OldContentTakenOverByteForByte) {
   EXPECT_EQ(ReadFile("terminal.log"), kStamp1 + "  -  Neu" + kCrLf + old + kCrLf);
 }
 
+// A log kept elsewhere behind a link of the name gets every entry there, and
+// the link stays a link.
+TEST_F(Log, ALogBehindALinkGetsItsEntriesWhereTheLinkPoints) {
+  ASSERT_EQ(::mkdir(PathIn("elsewhere").c_str(), 0755), 0);
+  WriteFile("elsewhere/vekplot.log", "older entries\r\n");
+  ASSERT_EQ(::symlink("elsewhere/vekplot.log", PathIn("terminal.log").c_str()), 0);
+  Module1::PutInLog("A");
+  SetNow({2024, 5, 6, 7, 8, 10});
+  Module1::PutInLog("B");
+  EXPECT_EQ(ReadFile("elsewhere/vekplot.log"), kStamp2 + "  -  B" + kCrLf + kStamp1 + "  -  A" + kCrLf +
+                                                   "older entries\r\n" + kCrLf + kCrLf);
+  struct stat st{};
+  ASSERT_EQ(::lstat(PathIn("terminal.log").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"elsewhere", "terminal.log"}));
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
 TEST_F(Log, UnreadableLogShowsTheMessageAndKeepsItsContent) {
   // A folder in the log's place cannot be read as text.
   std::filesystem::create_directory(PathIn("terminal.log"));
