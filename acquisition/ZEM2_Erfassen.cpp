@@ -13,6 +13,13 @@ namespace {
 const char* const kCrLf = "\r\n";
 const char* const kFileError = "Fehler beim erstellen des Messfiles!";
 
+// A meter in the middle of a line goes on sending within a few character
+// times, even behind a USB adapter's latency; one quiet this long at Start is
+// between two lines, or silent. A meter that is never quiet is not waited
+// for longer than the second bound.
+constexpr int kQuietBeforeRunMs = 50;
+constexpr int kLongestDiscardMs = 250;
+
 // The stamp of a run, from one reading of the clock.
 void Stamp(fw::String& date, fw::String& time) {
   const fw::Date now = fw::Date::Now();
@@ -291,14 +298,17 @@ void ZEM2_Erfassen::SerielStart_Action() {
   SerialInterface->SetBits(Module1::GL_Bits);
   SerialInterface->SetParity(Module1::GL_Parity);
   SerialInterface->SetStop(Module1::GL_Stop);
+  // What the last run saw of a line tells only about the meter it came from.
+  if (portName != SerialPortNum_Erfassung) received_.Clear();
   SerialPortNum_Erfassung = portName;
 
-  // Text of an earlier run must not be glued to this run's first line.
-  received_.Clear();
   runUnit_.clear();
   if (port >= 0 && SerialInterface->Open()) {
-    // Lines the meter sent while no run was recording are not this run's.
-    SerialInterface->DiscardInput();
+    // What the meter sent while no run was recording is not this run's, nor
+    // is the rest of a line it was sending meanwhile: the run begins with the
+    // first line whose first byte comes after this.
+    const fw::DiscardedInput dropped = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs);
+    received_.Discarded(dropped.count, dropped.tail);
     EditField1->SetText("Serieller Port " + portName + " ist geöffnet!");
   } else {
     EditField1->SetText("Messauswertung ist nicht gestartet. Kann seriellen Port " + portName + " nicht öffnen!");
@@ -349,6 +359,9 @@ void ZEM2_Erfassen::SerielStop_Action() {
   if (SerialInterface->IsOpen()) {
     SerialInterface->Write(stop_commando + kCrLf);
     SerialInterface->Flush();
+    // Not the run's any more, but where the meter's text stands for the next.
+    const std::string rest = SerialInterface->ReadAll();
+    received_.Discarded(static_cast<int64_t>(rest.size()), rest);
   }
   SerialInterface->Close();
   Module1::PutInLog("Serieller Port " + SerialPortNum_Erfassung + " wurde geschlossen!" + kCrLf);
