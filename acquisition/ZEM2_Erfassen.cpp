@@ -1,5 +1,6 @@
 #include "acquisition/ZEM2_Erfassen.h"
 
+#include <algorithm>
 #include <span>
 
 #include "acquisition/Messfile.h"
@@ -383,6 +384,8 @@ void ZEM2_Erfassen::SerielStop_Action() {
     finished = Messtream->Close() && finished;
   }
   const bool failed = !finished;
+  // "Anzahl" ends with what the file holds, not with the last refresh's count.
+  StAnzMesswerte->SetText(fw::StrInt64(ValuesInFile(finished)));
   Messfile_OK = false;
   if (!failed) Module1::PutInLog("Messfile geschlossen.");
   Module1::PutInLog("Messauswertung beendet.");
@@ -410,7 +413,23 @@ void ZEM2_Erfassen::SerialInterface_DataAvailable() {
     AbortOnWriteError();
     return;
   }
-  if (stop) SerielStop_Action();
+  if (stop) StopWithFullFile();
+}
+
+void ZEM2_Erfassen::StopWithFullFile() {
+  // The run ends by itself, and says why, so it does not look like a Stop.
+  const fw::String text = "Messfile ist voll mit " + fw::StrInt64(writer_->ValueCount()) + " Messwerten!";
+  Module1::PutInLog(text);
+  SerielStop_Action();
+  EditField1->SetText(text);
+}
+
+int64_t ZEM2_Erfassen::ValuesInFile(bool finished) const {
+  if (!writer_) return 0;
+  const int64_t written = writer_->ValueCount();
+  if (finished || !Messtream) return written;
+  // A file whose writes failed holds only what reached the disk.
+  return std::clamp<int64_t>((Messtream->Length() - acquisition::kValueAreaStart) / 4, 0, written);
 }
 
 void ZEM2_Erfassen::AbortOnWriteError() {

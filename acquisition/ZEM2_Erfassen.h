@@ -93,6 +93,10 @@ class ZEM2_Erfassen : public MeasurementWindow {
   void SerialInterface_Lost();
   // Ends a run whose file can no longer be written.
   void AbortOnWriteError();
+  // Ends a run whose file holds MaxValues.
+  void StopWithFullFile();
+  // The values of the run's file once it ended, finished or not.
+  int64_t ValuesInFile(bool finished) const;
 
   acquisition::ReceiveBuffer received_;
   // The unit of the run's first recorded line; empty until one is recorded.

@@ -86,6 +86,7 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_FALSE(w.Messfile_OK);
   EXPECT_FALSE(w.Timer1->Active());
   EXPECT_EQ(w.EditField1->Text(), "Messauswertung  wurde geschlossen!");
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "5");  // what the file holds, whatever the chart showed last
   EXPECT_EQ(Module1::F_Kopf, kHeader0907nT);
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, expected));
   EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
@@ -415,6 +416,7 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
   EXPECT_FALSE(w.Messfile_OK);
   EXPECT_FALSE(w.Messtream->IsOpen());
   EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "1000");  // what reached the disk
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_FALSE(LogHas("Messfile geschlossen."));
   EXPECT_TRUE(LogHas("Messauswertung beendet."));
@@ -439,6 +441,7 @@ TEST_F(ErfassenRunTest, DiskFullAtStopKeepsTheValuesReadable) {
     Click(w.SerielStop);
   }
   EXPECT_EQ(MessageBoxes(), (std::vector<std::string>{"Fehler beim erstellen des Messfiles!"}));
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "500");
   EXPECT_FALSE(LogHas("Messfile geschlossen."));
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
 }
@@ -454,7 +457,14 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));
   EXPECT_FALSE(w.SerielStop->Enabled());
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.0f, 2.0f}));
-  EXPECT_TRUE(LogHas("Messfile geschlossen."));
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "2");
+  // Said in the status line and the log, before the lines of the stop.
+  const std::string full = "Messfile ist voll mit 2 Messwerten!";
+  EXPECT_EQ(w.EditField1->Text(), full);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, full), 1);
+  EXPECT_GT(log.find(full), log.find("Messfile geschlossen."));  // the newest entry first
+  EXPECT_TRUE(MessageBoxes().empty());
 }
 
 // A meter at 115200 baud for two seconds (VEK_LOAD_SECONDS=60 for the full
