@@ -1,5 +1,6 @@
 #include "acquisition/ZEM2_Erfassen.h"
 
+#include <algorithm>
 #include <span>
 
 #include "acquisition/Messfile.h"
@@ -13,6 +14,13 @@ namespace {
 const char* const kCrLf = "\r\n";
 const char* const kFileError = "Fehler beim erstellen des Messfiles!";
 const char* const kWriteError = "Fehler beim Schreiben des Messfiles! Messung gestoppt.";
+
+// A meter in the middle of a line goes on sending within a few character
+// times, even behind a USB adapter's latency; one quiet this long at Start is
+// between two lines, or silent. A meter that is never quiet is not waited
+// for longer than the second bound.
+constexpr int kQuietBeforeRunMs = 50;
+constexpr int kLongestDiscardMs = 250;
 
 // The stamp of a run, from one reading of the clock.
 void Stamp(fw::String& date, fw::String& time) {
@@ -296,14 +304,17 @@ void ZEM2_Erfassen::SerielStart_Action() {
   SerialInterface->SetBits(Module1::GL_Bits);
   SerialInterface->SetParity(Module1::GL_Parity);
   SerialInterface->SetStop(Module1::GL_Stop);
+  // What the last run saw of a line tells only about the meter it came from.
+  if (portName != SerialPortNum_Erfassung) received_.Clear();
   SerialPortNum_Erfassung = portName;
 
-  // Text of an earlier run must not be glued to this run's first line.
-  received_.Clear();
   runUnit_.clear();
   if (port >= 0 && SerialInterface->Open()) {
-    // Lines the meter sent while no run was recording are not this run's.
-    SerialInterface->DiscardInput();
+    // What the meter sent while no run was recording is not this run's, nor
+    // is the rest of a line it was sending meanwhile: the run begins with the
+    // first line whose first byte comes after this.
+    const fw::DiscardedInput dropped = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs);
+    received_.Discarded(dropped.count, dropped.tail);
     EditField1->SetText("Serieller Port " + portName + " ist geöffnet!");
   } else {
     EditField1->SetText("Messauswertung ist nicht gestartet. Kann seriellen Port " + portName + " nicht öffnen!");
@@ -342,9 +353,12 @@ void ZEM2_Erfassen::SerielStart_Action() {
   SerialInterface->Write(start_commando + kCrLf);
 }
 
-void ZEM2_Erfassen::SerielStop_Action() {
+void ZEM2_Erfassen::SerielStop_Action() { EndRun(""); }
+
+void ZEM2_Erfassen::EndRun(const fw::String& reason) {
   if (FileMod || !MessMod) return;
   MessMod = false;
+  if (!reason.empty()) Module1::PutInLog(reason);
   BlankCanvas();
 
   SerielStart->SetEnabled(true);
@@ -355,6 +369,9 @@ void ZEM2_Erfassen::SerielStop_Action() {
   if (SerialInterface->IsOpen()) {
     SerialInterface->Write(stop_commando + kCrLf);
     SerialInterface->Flush();
+    // Not the run's any more, but where the meter's text stands for the next.
+    const std::string rest = SerialInterface->ReadAll();
+    received_.Discarded(static_cast<int64_t>(rest.size()), rest);
   }
   SerialInterface->Close();
   Module1::PutInLog("Serieller Port " + SerialPortNum_Erfassung + " wurde geschlossen!" + kCrLf);
@@ -375,11 +392,15 @@ void ZEM2_Erfassen::SerielStop_Action() {
                writer_->Finish(Module1::F_Kopf, std::span<const int32_t>(positions.data(), positions.size() - 1));
     finished = Messtream->Close() && finished;
   }
+  // "Anzahl" ends with what the file holds, not with the last refresh's count.
+  StAnzMesswerte->SetText(fw::StrInt64(ValuesInFile(finished)));
   Messfile_OK = false;
   runFile_.Release();
   if (finished) {
     Module1::PutInLog("Messfile geschlossen.");
     Module1::PutInLog("Messauswertung beendet.");
+    // A run that ended by itself keeps saying why.
+    if (!reason.empty()) EditField1->SetText(reason);
   } else {
     // A write failed (during the run or now): the file keeps what reached
     // the disk, the unfinished file of its values, and the run says so
@@ -411,7 +432,20 @@ void ZEM2_Erfassen::SerialInterface_DataAvailable() {
     AbortOnWriteError();
     return;
   }
-  if (stop) SerielStop_Action();
+  if (stop) StopWithFullFile();
+}
+
+void ZEM2_Erfassen::StopWithFullFile() {
+  // The run ends by itself, and says why, so it does not look like a Stop.
+  EndRun("Messfile ist voll mit " + fw::StrInt64(writer_->ValueCount()) + " Messwerten!");
+}
+
+int64_t ZEM2_Erfassen::ValuesInFile(bool finished) const {
+  if (!writer_) return 0;
+  const int64_t written = writer_->ValueCount();
+  if (finished || !Messtream) return written;
+  // A file whose writes failed holds only what reached the disk.
+  return std::clamp<int64_t>((Messtream->Length() - acquisition::kValueAreaStart) / 4, 0, written);
 }
 
 void ZEM2_Erfassen::AbortOnWriteError() {

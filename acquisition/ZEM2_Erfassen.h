@@ -93,6 +93,13 @@ class ZEM2_Erfassen : public MeasurementWindow {
   void SerialInterface_Lost();
   // Ends a run whose file can no longer be written.
   void AbortOnWriteError();
+  // Ends a run whose file holds MaxValues.
+  void StopWithFullFile();
+  // Stop's work; a run that ends by itself names its reason (logged first,
+  // and left in the status line once the file is finished).
+  void EndRun(const fw::String& reason);
+  // The values of the run's file once it ended, finished or not.
+  int64_t ValuesInFile(bool finished) const;
 
   acquisition::ReceiveBuffer received_;
   // The unit of the run's first recorded line; empty until one is recorded.

@@ -135,4 +135,6 @@ class File_Checker : public fw::Window {
   // Closes the serial port and the capture file without the stop's texts
   // (the window is going away).               File_Checker_Port.cpp
   void EndCaptureQuietly();
+  // The port of the running or last capture, as the log names it.
+  std::string capturePortName_;
 };

@@ -84,6 +84,7 @@ void File_Checker::BT_Open_Port_Action() {
 
   if (known && SerialInterface->Open()) {
     port_is_open = true;
+    capturePortName_ = portName;
     BT_Open_Port->SetCaption("Port Stoppen");
     Module1::PutInLog("Serieller Port " + portName + " ist geöffnet!" + "\r\n");
     d = fw::Date::Now();
@@ -129,10 +130,14 @@ void File_Checker::SerialInterface_DataAvailable() {
 
 void File_Checker::SerialInterface_Lost() {
   // The device went away (hang-up): keep what came before, then end the
-  // capture as a stop does; the capture file stays.
+  // capture as a stop does and say why it ended; the capture file stays.
   if (!port_is_open) return;
   SerialInterface_DataAvailable();
-  if (port_is_open) close_port();
+  if (!port_is_open) return;
+  const std::string gone = "Serieller Port " + capturePortName_ + " wurde getrennt!";
+  Module1::PutInLog(gone);
+  close_port();
+  Status_Anz->SetText(gone);
 }
 
 void File_Checker::close_port() { StopCapture(false); }

@@ -46,9 +46,10 @@ void CaptureRest::CutLines(std::string_view satzStop, const std::function<void(c
   noCrLf_ = hasCrLf ? (sep == crlf ? noSep_ : 0) : Searched(text_.size(), crlf.size());
 
   if (text_.size() > kLineLimit) {
-    // A separator may have begun in the last bytes: they wait for the rest of it.
+    // A separator may have begun in the last bytes: they wait for the rest of
+    // it, and so does a character the cut would split.
     const size_t keep = std::max(crlf.size(), satzStop.size()) - 1;
-    const std::string line = text_.substr(0, text_.size() - keep);
+    const std::string line = text_.substr(0, fw::CharCutBefore(text_, text_.size() - keep));
     text_.erase(0, line.size());
     noCrLf_ = noSep_ = 0;
     perLine(line);

@@ -18,8 +18,8 @@ namespace fileformer {
 class CaptureRest {
  public:
   // Beyond this many bytes without a line end, the text so far becomes a
-  // line of its own: a device that never sends its separator cannot make
-  // the rest grow without end.
+  // line of its own, ending before a character it would split: a device that
+  // never sends its separator cannot make the rest grow without end.
   static constexpr size_t kLineLimit = 64 * 1024;
 
   void Append(std::string_view bytes) { text_ += bytes; }

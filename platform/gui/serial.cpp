@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include "platform/gui/internal/dispatch.h"
 
@@ -82,6 +84,8 @@ struct SerialControl::Impl {
   bool inHandler = false;   // DataAvailable is running
   bool again = false;       // more bytes came while it ran
   qint64 taken = 0;         // bytes ReadAll answered during the handler
+  bool discarding = false;  // DiscardInput is running
+  bool lostMeanwhile = false;  // the device went away while it ran
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   // A port must not be deleted from inside one of its own signals.
@@ -140,6 +144,7 @@ bool SerialControl::Open() {
   Impl* impl = impl_;
   std::shared_ptr<bool> alive = impl_->alive;
   QObject::connect(port, &QSerialPort::readyRead, port, [this, impl, alive] {
+    if (impl->discarding) return;  // DiscardInput takes these bytes itself
     if (impl->inHandler) {
       impl->again = true;
       return;
@@ -166,6 +171,11 @@ bool SerialControl::Open() {
     if (!impl->port) return;
     ++impl->busy;
     impl->DropPort();
+    if (impl->discarding) {
+      impl->lostMeanwhile = true;
+      --impl->busy;
+      return;
+    }
     detail::Raise(Lost);
     if (*alive) --impl->busy;
   });
@@ -208,8 +218,40 @@ std::string SerialControl::ReadAll() {
   return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
-void SerialControl::DiscardInput() {
-  if (impl_->port) impl_->port->clear(QSerialPort::Input);
+DiscardedInput SerialControl::DiscardInput(int quietMs, int atMostMs) {
+  DiscardedInput dropped;
+  if (!impl_->port) return dropped;
+  auto drop = [&dropped](const QByteArray& data) {
+    if (data.isEmpty()) return;
+    dropped.count += data.size();
+    dropped.tail.append(data.constData(), static_cast<size_t>(data.size()));
+    if (dropped.tail.size() > DiscardedInput::kTailBytes)
+      dropped.tail.erase(0, dropped.tail.size() - DiscardedInput::kTailBytes);
+  };
+  // Read, never flushed: a flush after the last read would throw away bytes
+  // nobody saw, and the caller could no longer tell where the text stands.
+  impl_->discarding = true;
+  ++impl_->busy;
+  QElapsedTimer clock;
+  clock.start();
+  drop(impl_->port->readAll());
+  for (;;) {
+    const qint64 left = std::max<qint64>(0, atMostMs - clock.elapsed());
+    const int wait = static_cast<int>(std::min<qint64>(left, std::max(quietMs, 0)));
+    if (!impl_->port->waitForReadyRead(wait) || !impl_->port) break;
+    drop(impl_->port->readAll());
+    if (clock.elapsed() >= atMostMs) break;
+  }
+  --impl_->busy;
+  impl_->discarding = false;
+  if (impl_->lostMeanwhile) {
+    impl_->lostMeanwhile = false;
+    std::shared_ptr<bool> alive = impl_->alive;
+    QTimer::singleShot(0, [this, alive] {
+      if (*alive) detail::Raise(Lost);
+    });
+  }
+  return dropped;
 }
 
 }  // namespace fw

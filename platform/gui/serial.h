@@ -2,6 +2,7 @@
 // The machine's serial ports and the serial control. The port list is the
 // machine's (sorted by name); when VEKPLOT_SERIAL_PORTS is set it is exactly
 // the colon-separated device paths it names, empty meaning no port.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,15 @@ namespace fw {
 int SerialPortCount();
 std::string SerialPortName(int index);  // "" outside the list
 std::string SerialPortPath(int index);  // the device path behind the name
+
+// What DiscardInput threw away: how many bytes, and the last of them (all of
+// them when there were no more than kTailBytes), so a caller can tell where in
+// the device's text the bytes that follow begin.
+struct DiscardedInput {
+  static constexpr size_t kTailBytes = 2;
+  int64_t count = 0;
+  std::string tail;
+};
 
 // The serial settings are indices: baud 0..13 (300 ... 57600 as in the serial
 // tables), bits 0..3 (5..8), parity 0..2 (none, odd, even), stop 0..2 (1, 1.5, 2).
@@ -42,8 +52,12 @@ class SerialControl : public WindowPart {
   // The bytes received since the last read, unchanged.
   std::string ReadAll();
   // Drops what was received and not read yet, in the device's queue and in
-  // the control's own buffer.
-  void DiscardInput();
+  // the control's own buffer; then goes on dropping what arrives until the
+  // line has been quiet for quietMs, but no longer than atMostMs in all. Every
+  // byte is either dropped here or read later, in order. DataAvailable is not
+  // raised meanwhile; a device that goes away meanwhile raises Lost afterwards,
+  // from the event loop.
+  DiscardedInput DiscardInput(int quietMs = 0, int atMostMs = 0);
 
   // Raised on the GUI thread when bytes are waiting; never re-entered.
   std::function<void()> DataAvailable;

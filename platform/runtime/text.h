@@ -27,6 +27,11 @@ String Right(std::string_view s, int32_t count);
 // absent. Case-sensitive; an empty find is found nowhere.
 int32_t InStr(int32_t start, std::string_view s, std::string_view find);
 int32_t InStr(std::string_view s, std::string_view find);
+// Where bytes of s may be cut before byte `at` (at most s.size()) without
+// splitting a character: `at` itself, or the start of the character that byte
+// `at` lies inside; a character whose last bytes have not come yet (beyond
+// the end of s) counts as one.
+inline size_t CharCutBefore(std::string_view s, size_t at) { return detail::Utf8CutBefore(s.data(), s.size(), at); }
 // Removes leading and trailing space, TAB, CR, LF, VT and FF.
 String Trim(std::string_view s);
 // The same without a copy: the trimmed part of s. Inline: the File Former

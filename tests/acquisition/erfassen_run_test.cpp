@@ -88,6 +88,7 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_FALSE(w.Messfile_OK);
   EXPECT_FALSE(w.Timer1->Active());
   EXPECT_EQ(w.EditField1->Text(), "Messauswertung  wurde geschlossen!");
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "5");  // what the file holds, whatever the chart showed last
   EXPECT_EQ(Module1::F_Kopf, kHeader0907nT);
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, expected));
   EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
@@ -99,13 +100,14 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_TRUE(w.PuPrgEnde->Enabled());
 
-  // The next run starts with an empty receive buffer: "99 nT" is not glued on.
+  // "99 nT" had not ended when the run stopped: the next run drops the rest
+  // of that line, neither glued to it nor taken as a line of its own.
   W& again = StartRun("m2.vek");
   ASSERT_TRUE(again.MessMod);
-  meter.Send("5 nT\r\n");
+  meter.Send("5 nT\r\n6 nT\r\n");
   ASSERT_TRUE(WaitForValues(again, 1));
   Click(again.SerielStop);
-  EXPECT_EQ(ReadFile(PathIn("m2.vek")).substr(64, 4), F32(5.0f));
+  EXPECT_EQ(ReadFile(PathIn("m2.vek")).substr(64, 8), F32(6.0f) + F32(1.0f));
 }
 
 TEST_F(ErfassenRunTest, EmptyRunGivesA72ByteFile) {
@@ -152,7 +154,8 @@ TEST_F(ErfassenRunTest, HeaderNamesTheRecordedUnit) {
 }
 
 // What the meter sent while no run was recording waits in the port's queue;
-// the next run drops it instead of taking it as its first values.
+// the next run drops it instead of taking it as its first values, and with
+// it the line "7" began, which the run did not see begin.
 TEST_F(ErfassenRunTest, LinesBetweenTwoRunsAreNotRecorded) {
   W& w = StartRun("first.vek");
   meter.Send("1 nT\r\n");
@@ -169,11 +172,110 @@ TEST_F(ErfassenRunTest, LinesBetweenTwoRunsAreNotRecorded) {
   W& again = StartRun("second.vek");
   ASSERT_TRUE(again.MessMod);
   meter.Send("5 nT\r\n6 nT\r\n");
-  ASSERT_TRUE(PumpUntil([&] { return again.ReceivedText().Pending().empty() && again.Messtream->Position() >= 72; }));
+  ASSERT_TRUE(WaitForValues(again, 1));
   SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
   Click(again.SerielStop);
-  EXPECT_EQ(ReadFile(PathIn("second.vek")), FinishedFile(kHeader0907nT, {5.0f, 6.0f}));
+  EXPECT_EQ(ReadFile(PathIn("second.vek")), FinishedFile(kHeader0907nT, {6.0f}));
   EXPECT_EQ(ReadFile(PathIn("first.vek")), FinishedFile(kHeader0907nT, {1.0f}));
+}
+
+// The meter streams one line byte by byte while runs start and stop at
+// every kind of place in it: bytes queued while no run was recording (a
+// line's beginning, whole lines, up to its CR), or none queued after a run
+// stopped inside a line, at its CR or at its end. Each run records only the
+// lines it saw begin and end, every one of them whole.
+TEST_F(ErfassenRunTest, ALineStreamedAcrossStartsAndStopsIsRecordedWholeOrNotAtAll) {
+  const std::string line = "-1234.5 nT\r\n";
+  struct Cycle {
+    size_t queued;  // bytes sent before Start
+    size_t during;  // bytes sent during the run
+  };
+  const std::vector<Cycle> cycles = {
+      {0, 30},   // silent at Start: the first line is kept; stops inside a line
+      {0, 20},   // that line goes on after Start
+      {3, 21},   // the queue holds the middle of a line
+      {10, 14},  // the queue ends with a CR LF
+      {9, 13},   // the queue ends with a CR; the run stops at a line end
+      {0, 11},   // starts at a line end; stops after a CR
+      {0, 25},   // its LF comes first
+      {11, 13},  // the queue holds a line up to its CR
+  };
+  W& w = OpenWindow();
+  size_t sentUpTo = 0;  // bytes of the stream sent so far
+  auto send = [&](size_t n, bool byByte) {
+    for (size_t i = 0; i < n; ++i, ++sentUpTo) {
+      meter.Send(std::string(1, line[sentUpTo % line.size()]));
+      if (byByte) {
+        ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0; }));
+      }
+    }
+  };
+  int run = 0;
+  for (const Cycle& c : cycles) {
+    SCOPED_TRACE(run);
+    send(c.queued, false);
+    const size_t from = sentUpTo;
+    AnswerNextSaveDialog(PathIn("s" + std::to_string(run) + ".vek"));
+    Click(w.SerielStart);
+    ASSERT_TRUE(w.MessMod);
+    send(c.during, true);
+    // The lines begun and ended between Start and Stop.
+    const size_t firstLine = (from + line.size() - 1) / line.size();
+    const size_t lines = sentUpTo / line.size() > firstLine ? sentUpTo / line.size() - firstLine : 0;
+    ASSERT_TRUE(WaitForValues(w, static_cast<int64_t>(lines)));
+    SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+    Click(w.SerielStop);
+    SetNow(fw::Date{2009, 3, 5, 9, 7, 3});
+    EXPECT_EQ(ReadFile(PathIn("s" + std::to_string(run) + ".vek")),
+              FinishedFile(lines > 0 ? kHeader0907nT : kHeader0907, std::vector<float>(lines, -1234.5f)));
+    ++run;
+  }
+}
+
+// The same with a meter that never pauses, at about the pace of 4800 baud,
+// and runs started and stopped whenever the test gets to it.
+TEST_F(ErfassenRunTest, AMeterStreamingWithoutPauseNeverGivesAPieceOfALine) {
+  const std::string line = "-1234.5 nT\r\n";
+  std::atomic<bool> done{false};
+  std::thread feeder([&] {
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; !done; ++i) {
+      meter.Send(std::string(1, line[static_cast<size_t>(i) % line.size()]));
+      std::this_thread::sleep_until(start + std::chrono::microseconds(2000 * (i + 1)));
+    }
+  });
+  W& w = OpenWindow();
+  for (int run = 0; run < 5; ++run) {
+    SCOPED_TRACE(run);
+    AnswerNextSaveDialog(PathIn("f" + std::to_string(run) + ".vek"));
+    Click(w.SerielStart);
+    ASSERT_TRUE(w.MessMod);
+    ASSERT_TRUE(PumpUntil([&] { return w.Messtream->Position() >= 64 + 4 * 2; }));
+    Click(w.SerielStop);
+    const std::string file = ReadFile(PathIn("f" + std::to_string(run) + ".vek"));
+    ASSERT_GE(file.size(), 72u + 8u);
+    for (size_t at = 64; at + 8 < file.size(); at += 4) EXPECT_EQ(file.substr(at, 4), F32(-1234.5f)) << at;
+  }
+  done = true;
+  feeder.join();
+}
+
+// A line far longer than the receive buffer holds is no value line: nothing
+// of it is recorded, and the lines around it are.
+TEST_F(ErfassenRunTest, AnOverLongLineGivesNoValue) {
+  W& w = StartRun();
+  ASSERT_TRUE(w.MessMod);
+  const std::string lines = "1 nT\r\n-" + std::string(100000, '0') + "5 nT\r\n2 nT\r\n";
+  // In pieces the pseudo-terminal can hold while the program is not reading.
+  for (size_t at = 0; at < lines.size(); at += 1000) {
+    meter.Send(lines.substr(at, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0; }));
+  }
+  ASSERT_TRUE(WaitForValues(w, 2));
+  EXPECT_TRUE(w.ReceivedText().AtLineStart());
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.0f, 2.0f}));
 }
 
 TEST_F(ErfassenRunTest, DeviceCommandsReachTheMeter) {
@@ -354,6 +456,7 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
   EXPECT_FALSE(w.Messfile_OK);
   EXPECT_FALSE(w.Messtream->IsOpen());
   EXPECT_FALSE(w.SerialInterface->IsOpen());
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "1000");  // what reached the disk
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!"));
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
@@ -377,6 +480,7 @@ TEST_F(ErfassenRunTest, DiskFullAtStopKeepsTheValuesReadable) {
     Click(w.SerielStop);
   }
   ExpectWriteFailureTexts(w, MessageBoxes(), Log());
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "500");
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
   // A run afterwards, with room again, writes its file as ever.
   ClearMessageBoxes();
@@ -400,7 +504,14 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));
   EXPECT_FALSE(w.SerielStop->Enabled());
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.0f, 2.0f}));
-  EXPECT_TRUE(LogHas("Messfile geschlossen."));
+  EXPECT_EQ(w.StAnzMesswerte->Text(), "2");
+  // Said in the status line and the log, before the lines of the stop.
+  const std::string full = "Messfile ist voll mit 2 Messwerten!";
+  EXPECT_EQ(w.EditField1->Text(), full);
+  const std::string log = Log();
+  EXPECT_EQ(Count(log, full), 1);
+  EXPECT_GT(log.find(full), log.find("Messfile geschlossen."));  // the newest entry first
+  EXPECT_TRUE(MessageBoxes().empty());
 }
 
 // A meter at 115200 baud for two seconds (VEK_LOAD_SECONDS=60 for the full

@@ -71,17 +71,72 @@ TEST(ReceiveBuffer, SplitsOnCrLfOnly) {
   EXPECT_EQ(FeedAll(buffer, {"5 nT\r\n"}), (std::vector<std::string>{"5 nT"}));
 }
 
-TEST(ReceiveBuffer, CapsTextWithoutLineEnd) {
-  ReceiveBuffer buffer;
-  const std::string junk(ReceiveBuffer::kCap, 'x');
-  EXPECT_TRUE(FeedAll(buffer, {junk, junk, "yz"}).empty());
-  EXPECT_EQ(buffer.Pending().size(), ReceiveBuffer::kCap);
-  EXPECT_EQ(buffer.Pending().substr(ReceiveBuffer::kCap - 3), "xyz");  // the newest text stays
-  // A CR at the end of the waiting text still pairs with the LF of the next chunk.
-  const auto lines = FeedAll(buffer, {"\r", "\n7 nT\r\n"});
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "7 nT");
-  EXPECT_EQ(buffer.Pending(), "");
+// A line longer than the cap is no value line, however it arrives: it is
+// dropped up to its CR LF, the next line is taken, and the waiting text stays
+// within the cap.
+TEST(ReceiveBuffer, DropsALineLongerThanTheCap) {
+  const std::string longLine = "-" + std::string(ReceiveBuffer::kCap, '0') + "5 nT\r\n";
+  const std::string atCap(ReceiveBuffer::kCap, '1');
+  struct Case {
+    const char* what;
+    std::vector<std::string> chunks;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"in one chunk", {"1 nT\r\n" + longLine + "2 nT\r\n"}, {"1 nT", "2 nT"}},
+      {"in pieces", {"1 nT\r\n-", std::string(ReceiveBuffer::kCap / 2, '0'), std::string(ReceiveBuffer::kCap, '0'),
+                     "5 nT\r", "\n2 nT\r\n"}, {"1 nT", "2 nT"}},
+      {"its CR LF split after the cap", {std::string(ReceiveBuffer::kCap + 5, '0') + "\r", "\n2 nT\r\n"}, {"2 nT"}},
+      {"a CR alone inside it", {std::string(ReceiveBuffer::kCap + 5, '0') + "\r", "3 nT\r\n2 nT\r\n"}, {"2 nT"}},
+      {"exactly the cap is still a line", {atCap, "\r", "\n2 nT\r\n"}, {atCap, "2 nT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReceiveBuffer buffer;
+    std::vector<std::string> lines;
+    for (const std::string& chunk : c.chunks) {
+      buffer.Feed(chunk, [&](std::string_view line) { lines.emplace_back(line); });
+      EXPECT_LE(buffer.Pending().size(), ReceiveBuffer::kCap + 1);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_TRUE(buffer.AtLineStart());
+  }
+}
+
+// Bytes that went by unseen (thrown away at Start, or read at Stop): only a
+// line that begins after them is handed out, and nothing of the one they
+// ended in.
+TEST(ReceiveBuffer, TakesOnlyLinesBegunAfterDiscardedBytes) {
+  struct Case {
+    const char* before;  // what was fed earlier
+    int64_t count;       // bytes discarded
+    const char* tail;    // the last of them
+    const char* after;   // what comes next
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, "", "5 nT\r\n6 nT\r\n", {"5 nT", "6 nT"}},          // a silent meter
+      {"", 12, "\r\n", "5 nT\r\n", {"5 nT"}},                       // whole lines thrown away
+      {"", 12, " -", "5 nT\r\n6 nT\r\n", {"6 nT"}},                 // a line's beginning thrown away
+      {"", 12, "T\r", "\n5 nT\r\n", {"5 nT"}},                      // its LF still to come
+      {"", 12, "T\r", "5 nT\r\n6 nT\r\n", {"6 nT"}},               // a CR alone ends no line
+      {"-12", 0, "", "34.5 nT\r\n-1234.5 nT\r\n", {"-1234.5 nT"}},  // a line seen begun earlier
+      {"-12", 2, "34", ".5 nT\r\n-1234.5 nT\r\n", {"-1234.5 nT"}},
+      {"-1234.5 nT\r", 1, "\n", "7 nT\r\n", {"7 nT"}},                // the CR seen earlier
+      {"-1234.5 nT\r", 0, "", "\n7 nT\r\n", {"7 nT"}},
+      {"1 nT\r", 5, "\r\n", "7 nT\r\n", {"7 nT"}},                   // the earlier text says nothing then
+      {"1 nT\r", 3, "nT", "\r\n7 nT\r\n", {"7 nT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + "|" + c.tail + "|" + c.after);
+    ReceiveBuffer buffer;
+    std::vector<std::string> lines;
+    auto take = [&](std::string_view line) { lines.emplace_back(line); };
+    buffer.Feed(c.before, take);
+    buffer.Discarded(c.count, c.tail);
+    for (char byte : std::string(c.after)) buffer.Feed(std::string_view(&byte, 1), take);
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 }  // namespace

@@ -86,6 +86,27 @@ TEST(CaptureLines, ALongRunWithoutSeparatorBecomesALineOfItsOwn) {
   EXPECT_GT(lines[0].size(), fileformer::CaptureRest::kLineLimit);
 }
 
+// Without a separator the 64 KiB break falls before a character it would
+// split, for characters of every length and at every place of the limit;
+// the bytes stay exactly those received.
+TEST(CaptureLines, TheForcedBreakSplitsNoCharacter) {
+  for (const std::string c : {"\xc3\xa4", "\xe2\x82\xac", "\xf0\x9d\x84\x9e"}) {
+    for (size_t shift = 0; shift < c.size(); ++shift) {
+      SCOPED_TRACE(c + " shifted by " + std::to_string(shift));
+      fileformer::CaptureRest buffer;
+      std::string sent(shift, 'x');
+      while (sent.size() <= fileformer::CaptureRest::kLineLimit + 8) sent += c;
+      buffer.Append(sent);
+      std::vector<std::string> lines;
+      buffer.CutLines(")", [&](const std::string& line) { lines.push_back(line); });
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(fw::DecodeForDisplay(lines[0]), lines[0]);  // valid UTF-8 throughout
+      EXPECT_EQ(fw::DecodeForDisplay(buffer.Text()), buffer.Text());
+      EXPECT_EQ(lines[0] + buffer.Text(), sent);
+    }
+  }
+}
+
 TEST(CaptureLines, TimeTextAndPreviewRestart) {
   EXPECT_EQ(fileformer::CaptureTimeText(fw::Date{2009, 3, 5, 9, 5, 7}), "9:5:7");
   EXPECT_EQ(fileformer::CaptureTimeText(fw::Date{2009, 3, 5, 10, 0, 0}), "10:0:0");
@@ -302,8 +323,11 @@ TEST_F(CaptureTest, HangUpEndsTheCaptureAndKeepsTheFile) {
   EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
   EXPECT_EQ(w.streamPort, nullptr);
   EXPECT_TRUE(w.openTextBtn->Enabled());
-  EXPECT_EQ(Log().back(), "Open-Port File: Port_Open_.txt geschlossen.");
-  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 5 Byte; 9:5:7/9:5:7");
+  // Said as the acquisition says it, not as a stop by the button.
+  const std::string gone = "Serieller Port " + fw::SerialPortName(0) + " wurde getrennt!";
+  EXPECT_EQ(LastLog(2), (std::vector<std::string>{gone, "Open-Port File: Port_Open_.txt geschlossen."}));
+  EXPECT_EQ(w.Status_Anz->Text(), gone);
+  EXPECT_EQ(w.Port_string_Len, 5);
   EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "1;2\r\n\r\n");
   EXPECT_EQ(w.myEditField->Text(), "1;2\r\n");
   EXPECT_TRUE(MessageBoxes().empty());
@@ -451,6 +475,38 @@ TEST_F(CaptureTest, ADeviceWithoutStopMarkerCannotGrowTheRestWithoutEnd) {
   EXPECT_EQ(file.substr(0, fileformer::CaptureRest::kLineLimit), std::string(fileformer::CaptureRest::kLineLimit, 'x'));
   // Each piece is a line of its own, ended as every captured line is.
   EXPECT_NE(file.find("x\r\nx"), std::string::npos);
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+}
+
+// A device sending characters of two, three and four bytes without a
+// separator: the capture file holds exactly what was sent, in lines that
+// each end after a whole character, and the preview shows whole characters.
+TEST_F(CaptureTest, ALongStretchOfMultiByteCharactersIsCutBetweenCharacters) {
+  File_Checker& w = StartCapture();
+  ASSERT_TRUE(w.port_is_open);
+  std::string chunk;
+  while (chunk.size() < 10000) chunk += "\xc3\xa4\xe2\x82\xac\xf0\x9d\x84\x9e";
+  std::string sent;
+  // What was sent holds no CR LF: each one in the file ends a captured line.
+  auto keptBytes = [&] {
+    const std::string file = ReadFile(PathIn("Port_Open_.txt"));
+    return file.size() - 2 * static_cast<size_t>(Count(file, "\r\n")) + fileformer::CaptureBuffer().Text().size();
+  };
+  for (int i = 0; i < 15; ++i) {
+    meter.Send(chunk);
+    sent += chunk;
+    ASSERT_TRUE(PumpUntil([&] { return keptBytes() == sent.size(); }));
+  }
+  const std::string file = ReadFile(PathIn("Port_Open_.txt"));
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(file.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0] + lines[1] + fileformer::CaptureBuffer().Text(), sent);
+  for (const std::string& line : lines) EXPECT_EQ(fw::DecodeForDisplay(line), line);
+  ASSERT_TRUE(PumpUntil([&] { return w.Port_String.empty(); }));
+  EXPECT_EQ(fw::DecodeForDisplay(w.myEditField->Text()), w.myEditField->Text());
   Click(w.BT_Open_Port);
   EXPECT_FALSE(w.port_is_open);
 }

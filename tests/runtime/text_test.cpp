@@ -81,6 +81,25 @@ TEST(Text, InStr) {
   EXPECT_EQ(InStr("x=1*", "*"), 4);
 }
 
+// kMixed's bytes: a | c3 a4 | e2 82 ac | f0 9d 84 9e | ff | 80 | z
+TEST(Text, CharCutBefore) {
+  struct Case { std::string s; size_t at, want; } cases[] = {
+      {kMixed, 0, 0}, {kMixed, 1, 1}, {kMixed, 2, 1}, {kMixed, 3, 3},
+      {kMixed, 4, 3}, {kMixed, 5, 3}, {kMixed, 6, 6},
+      {kMixed, 7, 6}, {kMixed, 8, 6}, {kMixed, 9, 6}, {kMixed, 10, 10},
+      {kMixed, 11, 11}, {kMixed, 12, 12}, {kMixed, 13, 13},  // invalid bytes are characters of their own
+      {"x\xe2\x82", 3, 1},        // a sequence whose last byte has not come yet
+      {"x\xe2\x82", 2, 1},
+      {"x\xc3", 2, 1},
+      {"\xc3\xa4", 2, 2},
+      {"x\xe2" "A", 2, 2},        // a lead byte not followed by its sequence
+      {"\xc0\xaf", 1, 1},         // overlong form: two invalid bytes
+      {"\xed\xa0\x80", 1, 1},     // surrogate
+      {"\x80\x80\x80\x80", 3, 3}, // stray continuation bytes
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharCutBefore(c.s, c.at), c.want) << c.s << " @" << c.at;
+}
+
 TEST(Text, Trim) {
   struct Case { std::string s, want; } cases[] = {
       {"", ""}, {"   ", ""}, {" a b ", "a b"}, {"\t\r\n\v\fx\f\v\n\r\t", "x"},
