@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the folder libraries form no circle,
-# builds everything and runs every test headless: once in a plain build, once
+# Installs what is missing, checks that the folder libraries form no circle
+# (and the check itself), builds everything and runs every test headless: once in a plain build, once
 # under AddressSanitizer and UndefinedBehaviorSanitizer; the GUI tests once more
 # with the portable (ucontext) stack switch of the cooperative threads; then
 # the benchmarks run once, briefly, to show they build and work.
@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 python3 scripts/check_layers.py
+python3 scripts/check_layers_test.py
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
