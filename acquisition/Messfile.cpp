@@ -96,7 +96,7 @@ MessfileProblem ReadFinished(fw::BinaryStream& stream, int64_t length, const uns
     // ends at the next entry, the last one at the data end.
     const int64_t first = static_cast<int64_t>(entries[i]) + (i == 0 ? 0 : 4);
     const int64_t last = i + 1 < entries.size() ? static_cast<int64_t>(entries[i + 1]) : lastValue;
-    const int64_t count = last >= first ? (last - first) / 4 + 1 : 0;
+    const int64_t count = ValuesThrough(first, last);
     if (count > 0 && last > lastValue) return MessfileProblem::SeriesPastDataEnd;
     series.push_back({static_cast<int32_t>(first), static_cast<int32_t>(last), static_cast<int32_t>(count)});
     maxCount = std::max(maxCount, static_cast<int32_t>(count));

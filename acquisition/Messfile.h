@@ -161,9 +161,24 @@ struct MessfileContent {
 // no more than the file holds. The stream's position is put back.
 MessfileContent ReadMessfile(fw::BinaryStream& stream);
 
+// --- value offsets: every value is one float32
+
+inline constexpr int64_t kValueBytes = 4;
+
 // The byte offset of value index of a stretch of values whose value 0 lies
 // at byte first.
-constexpr int64_t ValueOffset(int64_t first, int64_t index) { return first + 4 * index; }
+constexpr int64_t ValueOffset(int64_t first, int64_t index) { return first + kValueBytes * index; }
+// The whole values from byte first up to byte end (end itself not included);
+// 0 when end lies at or before first.
+constexpr int64_t ValuesBefore(int64_t first, int64_t end) { return end <= first ? 0 : (end - first) / kValueBytes; }
+// The values from byte first through the value at byte last, both included;
+// 0 when last lies before first.
+constexpr int64_t ValuesThrough(int64_t first, int64_t last) {
+  return last < first ? 0 : (last - first) / kValueBytes + 1;
+}
+// The file position of the value at byte offset: the file counted in values
+// from its start, so the first value (byte 64) is at position 16.
+constexpr int64_t FilePosition(int64_t offset) { return offset / kValueBytes; }
 
 // count values from byte offset first into out (little-endian float32, read
 // in one piece). False, with out empty, when the range is not wholly inside

@@ -17,10 +17,10 @@ bool RunPageSource::ReadPage(MessChart& m) {
   fw::BinaryStream& stream = *m.Messtream;
   const int64_t end = stream.Position();  // the end of the data
   m.Messlenght = static_cast<int32_t>(std::clamp<int64_t>(end, 0, INT32_MAX));
-  const int64_t n = chart::AcqValueCount(end, m.Messtream_start_pos);
+  const int64_t n = acquisition::ValuesBefore(m.Messtream_start_pos, end);
   const int32_t pos = m.chart.PosInMess ? m.chart.PosInMess->Value() : 1000;
   const chart::AcqPage page = chart::AcquisitionPage(n, m.Messbuff_akt, pos);
-  const chart::AcqShownPage shown = chart::AcqFilePositions(page, m.Messtream_start_pos);
+  const chart::AcqShownPage shown = chart::AcqFilePositions(page, acquisition::FilePosition(m.Messtream_start_pos));
   m.Akt_StartWert_Pos = static_cast<int32_t>(std::min<int64_t>(shown.start, INT32_MAX));
   m.Akt_EndWert_Pos = static_cast<int32_t>(std::min<int64_t>(shown.end, INT32_MAX));
   // Exactly the values read: a short page leaves no element unfilled.
@@ -54,7 +54,8 @@ void RunPageSource::ShowInformation(MessChart& m, fw::Graphics&) {
   };
   set(StMesswert, fw::Str(static_cast<double>(m.AktWert) * m.MulEinheit));
   set(StAnzMesswerte,
-      fw::Str(static_cast<int32_t>(std::min<int64_t>(chart::AcqValueCount(m.Messlenght, m.Messtream_start_pos), INT32_MAX))));
+      fw::Str(static_cast<int32_t>(
+          std::min<int64_t>(acquisition::ValuesBefore(m.Messtream_start_pos, m.Messlenght), INT32_MAX))));
   set(StPosition, fw::Str(m.Akt_StartWert_Pos));
   set(StWertebereich1, fw::Str(m.Messbuff_akt));
   set(txtMessreiheNr, fw::Str(Module1::MessreihenPos.UBound()));

@@ -1,14 +1,16 @@
 #pragma once
 // What the benchmarks that compare with another program share: running the
-// peer as a child and reading the figures it prints, and the peak memory of
-// this process over one piece of work.
+// peer as a child and reading the figures it prints, the median of several
+// runs, and the peak memory of this process over one piece of work.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -37,6 +39,18 @@ inline long long SizeFromEnv(const char* name, long long fallback) {
   if (!text || !*text) return fallback;
   const long long v = std::atoll(text);
   return v > 0 ? v : fallback;
+}
+
+// The median of the times of several runs (the mean of the two middle ones
+// for an even count, as Python's statistics.median takes it): both sides of a
+// ratio take it, so one lucky or unlucky run sways neither. 0 without runs.
+inline double Median(std::vector<double> times) {
+  if (times.empty()) return 0.0;
+  const size_t mid = times.size() / 2;
+  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(mid), times.end());
+  const double upper = times[mid];
+  if (times.size() % 2) return upper;
+  return (*std::max_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(mid)) + upper) / 2;
 }
 
 // The Python that has the distribution's numpy (scripts/setup.sh installs

@@ -9,11 +9,6 @@ namespace chart {
 
 int32_t SafePageLength(int32_t pageLength) { return pageLength < 1 ? 1 : pageLength; }
 
-int64_t AcqValueCount(int64_t dataEnd, int64_t startPos) {
-  if (dataEnd <= startPos) return 0;
-  return (dataEnd - startPos) / 4;
-}
-
 AcqPage AcquisitionPage(int64_t n, int32_t pageLength, int32_t pos) {
   AcqPage page;
   const int64_t full = static_cast<int64_t>(SafePageLength(pageLength)) + 1;
@@ -28,10 +23,9 @@ AcqPage AcquisitionPage(int64_t n, int32_t pageLength, int32_t pos) {
   return page;
 }
 
-AcqShownPage AcqFilePositions(const AcqPage& page, int64_t startPos) {
-  const int64_t firstPos = startPos / 4;
-  if (page.count == 0) return {firstPos, 0};
-  return {firstPos + page.first, firstPos + page.last};
+AcqShownPage AcqFilePositions(const AcqPage& page, int64_t firstPosition) {
+  if (page.count == 0) return {firstPosition, 0};
+  return {firstPosition + page.first, firstPosition + page.last};
 }
 
 int32_t EvalPageStart(int32_t longest, int32_t posMax, int32_t pos) {
@@ -55,10 +49,9 @@ EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t posMax, int
   return page;
 }
 
-int32_t RealValuesOnPage(int64_t startByte, int64_t stopByte, int32_t f, int32_t count) {
-  const int64_t first = startByte + 4 * static_cast<int64_t>(f);
-  if (stopByte < first || count < 0) return 0;
-  const int64_t real = (stopByte - first) / 4 + 1;
+int32_t RealValuesOnPage(int64_t seriesValues, int32_t f, int32_t count) {
+  const int64_t real = seriesValues - f;
+  if (real <= 0 || count < 0) return 0;
   return static_cast<int32_t>(std::min<int64_t>(real, static_cast<int64_t>(count) + 1));
 }
 

@@ -20,14 +20,12 @@ int32_t SafePageLength(int32_t pageLength);
 
 // --- acquisition page
 //
-// The page reader counts value indices of the run: value k (counted from 0)
-// is the float at byte startPos + 4k of the file. What the user reads - the
-// page start field and the x labels - counts file positions in 4-byte units
-// instead, so the first value of a run (at byte 64) is number 16.
-
-// Whole values between the first value (byte startPos) and the end of the
-// data; 0 when the end lies at or before the first value.
-int64_t AcqValueCount(int64_t dataEnd, int64_t startPos);
+// The page reader counts value indices of the run, value 0 being its first.
+// What the user reads - the page start field and the x labels - counts file
+// positions instead (the file in values from its start), so the first value
+// of a run (at byte 64) is number 16. Bytes become values in the caller,
+// through the measurement file's layout (acquisition/Messfile.h), which
+// links this library and so can't be included here.
 
 struct AcqPage {
   int64_t first = 0;  // value index of the page's first value
@@ -41,7 +39,8 @@ struct AcqPage {
 struct AcqShownPage {
   int64_t start = 0, end = 0;
 };
-AcqShownPage AcqFilePositions(const AcqPage& page, int64_t startPos);
+// firstPosition: the file position of the run's first value.
+AcqShownPage AcqFilePositions(const AcqPage& page, int64_t firstPosition);
 
 // n values in the file, page length a (a full page holds a + 1 values),
 // position control value pos (1000 = the page ends with the newest value,
@@ -59,10 +58,10 @@ struct EvalPage {
 int32_t EvalPageStart(int32_t longest, int32_t posMax, int32_t pos);
 EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t posMax, int32_t pos);
 
-// How many leading page indices 0 .. count hold real values of a series whose
-// first value is at byte startByte and whose last value is at byte stopByte,
-// on a page that starts at value index f. The rest of the row is padding.
-int32_t RealValuesOnPage(int64_t startByte, int64_t stopByte, int32_t f, int32_t count);
+// How many leading page indices 0 .. count hold real values of a series of
+// seriesValues values, on a page that starts at value index f. The rest of
+// the row is padding.
+int32_t RealValuesOnPage(int64_t seriesValues, int32_t f, int32_t count);
 
 // --- y scale and labels
 

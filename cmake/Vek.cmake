@@ -2,8 +2,10 @@
 # except a subfolder that has a CMakeLists.txt of its own (that one is a library
 # of its own), with the repository root on the include path so headers are
 # included as "platform/runtime/text.h", "shell/globals/Module1.h" and so on.
-# LINKS names the libraries below this one; scripts/check_layers.py (run by
-# scripts/test.sh) fails when the folders' includes or links run in a circle.
+# LINKS names the libraries below this one. scripts/check_layers.py (run first
+# by scripts/test.sh) reads the links and the includes from a configured build
+# and fails when they run in a circle or a library includes a header of one it
+# does not link.
 function(vek_folder_library name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <span>
 
+#include "acquisition/Messfile.h"
 #include "platform/fw.h"
 
 namespace evaluation {
 
 int32_t ExportValueCount(int32_t start, int32_t stop) {
-  const int32_t n = fw::CInt((static_cast<double>(stop) - start + 4) / 4);
+  constexpr double kBytes = acquisition::kValueBytes;
+  const int32_t n = fw::CInt((static_cast<double>(stop) - start + kBytes) / kBytes);
   return std::max(n, 0);
 }
 

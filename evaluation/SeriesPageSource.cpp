@@ -73,7 +73,8 @@ bool SeriesPageSource::ReadPage(MessChart& m) {
   for (int32_t i = 0; i < series; ++i) {
     if (!HasSeries(i)) continue;
     const int64_t start = Module1::Messreihen_Start(i);
-    const int32_t real = chart::RealValuesOnPage(start, Module1::Messreihen_Stop(i), page.f, page.count);
+    const int32_t real =
+        chart::RealValuesOnPage(acquisition::ValuesThrough(start, Module1::Messreihen_Stop(i)), page.f, page.count);
     if (real <= 0) continue;  // the row stays zeros
     // The reader puts the position back, where an export goes on reading.
     if (!acquisition::ReadValues(stream, acquisition::ValueOffset(start, page.f), real, read_)) continue;
@@ -102,8 +103,9 @@ void SeriesPageSource::PageScaled(const MessChart& m) {
   const int32_t s = POP_Messreihe ? POP_Messreihe->ListIndex() : -1;
   chart::PageStats st;
   if (HasSeries(s)) {
-    const int32_t real = chart::RealValuesOnPage(Module1::Messreihen_Start(s), Module1::Messreihen_Stop(s),
-                                                 m.Akt_StartWert_Pos, m.Akt_EndWert_Pos);
+    const int32_t real =
+        chart::RealValuesOnPage(acquisition::ValuesThrough(Module1::Messreihen_Start(s), Module1::Messreihen_Stop(s)),
+                                m.Akt_StartWert_Pos, m.Akt_EndWert_Pos);
     std::vector<float> v(static_cast<size_t>(std::max(real, 0)));
     for (int32_t j = 0; j < real; ++j) v[static_cast<size_t>(j)] = Module1::Messreihen.Get(s, j);
     st = chart::ComputePageStats(v.data(), real, m.Akt_StartWert_Pos);

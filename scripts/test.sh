@@ -1,19 +1,55 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the folder libraries form no circle,
-# builds everything and runs every test headless: once in a plain build, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer; the GUI tests once more
-# with the portable (ucontext) stack switch of the cooperative threads; then
-# the benchmarks run once, briefly, to show they build and work.
+# Installs what is missing, checks that the folder libraries form no circle
+# (and the check itself), builds everything and runs every test headless: once
+# in a plain build, the tests that mean nothing to root once more as an
+# unprivileged user, once under AddressSanitizer and UndefinedBehaviorSanitizer;
+# the GUI tests once more with the portable (ucontext) stack switch of the
+# cooperative threads; then the benchmarks run once, briefly, to show they
+# build and work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+umask 022  # the unprivileged user reads the build folders
 scripts/setup.sh
 python3 scripts/check_layers.py
+python3 scripts/check_layers_test.py
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEK_SANITIZE=OFF -DVEK_BUILD_TESTS=ON -DVEK_BUILD_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+# A program folder the user can't write and files of mode 000 stop nobody
+# who is root, so these tests skip as root. They run here as a user of their
+# own (created when missing), in a temporary folder of that user's, and must
+# pass, not skip.
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+test_user=vekplot-test
+id -u "$test_user" >/dev/null 2>&1 ||
+  "${sudo_cmd[@]}" useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
+user_tmp=$(mktemp -d)
+trap '"${sudo_cmd[@]}" rm -rf "$user_tmp"' EXIT
+"${sudo_cmd[@]}" chown "$test_user:" "$user_tmp"
+run_as_test_user() {  # program, test filter, how many tests must pass
+  local program="$PWD/$1" out
+  if ! out=$(cd "$user_tmp" && "${sudo_cmd[@]}" setpriv --reuid="$(id -u "$test_user")" \
+      --regid="$(id -g "$test_user")" --clear-groups env -i PATH=/usr/bin:/bin HOME="$user_tmp" \
+      TMPDIR="$user_tmp" QT_QPA_PLATFORM=offscreen "$program" --gtest_filter="$2" 2>&1); then
+    echo "$out"
+    echo "$1 failed as $test_user (it must be able to read and run the build folder)"
+    return 1
+  fi
+  if ! grep -q "^\[  PASSED  \] $3 tests\?\.$" <<<"$out"; then
+    echo "$out"
+    echo "$1: $3 tests must pass as $test_user, none skip"
+    return 1
+  fi
+  echo "$1 as $test_user: $3 passed ($2)"
+}
+run_as_test_user build/tests/runtime_tests 'Files.ConfigFolderWhenProgramFolderNotWritable' 1
+run_as_test_user build/tests/shell_tests \
+  'Config.FileWithoutReadPermissionIsLeftAlone:Log.LogWithoutReadPermissionIsNotOverwritten' 2
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEK_SANITIZE=ON -DVEK_BUILD_TESTS=ON -DVEK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"

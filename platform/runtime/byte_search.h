@@ -40,6 +40,9 @@ template <class Hit, class Exact>
 [[gnu::always_inline]] inline size_t FindBytes(std::string_view s, size_t from, Hit hit, Exact exact, char a, char b) {
   const char* d = s.data();
   const size_t n = s.size();
+  // A start at or past the end finds nothing; it must not reach the block
+  // loops, whose from + 16 would wrap around near npos.
+  if (from >= n) return std::string_view::npos;
 #if defined(__SSE2__)
   // Sixteen bytes at a time while they last: a line end is most often found
   // in the first block.

@@ -107,6 +107,22 @@ TEST(MessfileStamps, HeaderCutAtCharacterBoundary) {
   EXPECT_EQ(CutHeaderText(""), "");
 }
 
+// Bytes and values: the offset of a value, the whole values before an end,
+// the values of a series from its first to its last offset, file positions.
+TEST(MessfileOffsets, BytesAndValues) {
+  EXPECT_EQ(ValueOffset(64, 3), 76);
+  EXPECT_EQ(ValuesBefore(64, 84), 5);
+  EXPECT_EQ(ValuesBefore(64, 86), 5);  // a value not yet whole does not count
+  EXPECT_EQ(ValuesBefore(64, 64), 0);
+  EXPECT_EQ(ValuesBefore(64, 0), 0);
+  EXPECT_EQ(ValuesThrough(64, 80), 5);
+  EXPECT_EQ(ValuesThrough(64, 64), 1);
+  EXPECT_EQ(ValuesThrough(72, 68), 0);  // an empty series
+  EXPECT_EQ(ValuesThrough(72, 40), 0);  // last before first
+  EXPECT_EQ(FilePosition(kValueAreaStart), 16);
+  EXPECT_EQ(FilePosition(ValueOffset(kValueAreaStart, 5)), 21);
+}
+
 // A run stopped before any value: 72 bytes, one series without values.
 TEST_F(MessfileTest, RunStoppedBeforeAnyValueIs72Bytes) {
   WriteRun("empty.vek", {}, kRunHeaderNT);

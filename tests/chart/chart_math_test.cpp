@@ -87,11 +87,13 @@ TEST(ChartMath, PageStatistics) {
 }
 
 TEST(ChartMath, RealValuesOnPage) {
-  // a series of 5 values from byte 64 (last at 80)
-  EXPECT_EQ(chart::RealValuesOnPage(64, 80, 0, 20), 5);
-  EXPECT_EQ(chart::RealValuesOnPage(64, 80, 4, 20), 1);
-  EXPECT_EQ(chart::RealValuesOnPage(64, 80, 5, 20), 0);
-  EXPECT_EQ(chart::RealValuesOnPage(64, 80, 0, 2), 3);  // the page holds indices 0 .. 2
+  // a series of 5 values
+  EXPECT_EQ(chart::RealValuesOnPage(5, 0, 20), 5);
+  EXPECT_EQ(chart::RealValuesOnPage(5, 4, 20), 1);
+  EXPECT_EQ(chart::RealValuesOnPage(5, 5, 20), 0);
+  EXPECT_EQ(chart::RealValuesOnPage(5, 9, 20), 0);
+  EXPECT_EQ(chart::RealValuesOnPage(5, 0, 2), 3);  // the page holds indices 0 .. 2
+  EXPECT_EQ(chart::RealValuesOnPage(0, 0, 20), 0);
 }
 
 TEST(ChartMath, TraceRows) {

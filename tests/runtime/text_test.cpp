@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "platform/runtime/byte_search.h"
 #include "platform/runtime/text.h"
@@ -130,8 +132,10 @@ TEST(Text, DecodeForDisplay) {
 
 // The searches by words of eight bytes give what a byte-wise search gives:
 // at every place of a word, with neighbours that differ from the byte sought
-// by one (a borrow between bytes must not count), and past the start.
+// by one (a borrow between bytes must not count), past the start, and from a
+// start past the end (up to npos, where a block's end would wrap around).
 TEST(ByteSearch, AgreesWithAByteWiseSearch) {
+  constexpr size_t npos = std::string::npos;
   const std::string fill = std::string("ab") + '\x0b' + '\x0e' + '\x0c' + '\x3a' + '\x3c' + "\x80\xff";
   for (size_t len = 0; len < 24; ++len) {
     for (size_t at = 0; at <= len; ++at) {
@@ -139,7 +143,9 @@ TEST(ByteSearch, AgreesWithAByteWiseSearch) {
       for (size_t i = 0; i < len; ++i) s += fill[i % fill.size()];
       if (at < len) s[at] = ';';
       if (at + 3 < len) s[at + 3] = '\n';
-      for (size_t from = 0; from <= len; ++from) {
+      std::vector<size_t> starts = {len + 1, len + 8, len + 16, npos - 16, npos - 15, npos - 8, npos - 1, npos};
+      for (size_t from = 0; from <= len; ++from) starts.push_back(from);
+      for (size_t from : starts) {
         SCOPED_TRACE(std::to_string(len) + "/" + std::to_string(at) + "/" + std::to_string(from));
         EXPECT_EQ(fw::FindByte(s, ';', from), s.find(';', from));
         EXPECT_EQ(fw::FindEitherByte(s, ';', '\n', from), s.find_first_of(";\n", from));

@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "acquisition/ZEM2_Erfassen.h"
+#include "evaluation/ZEM2_Auswerten.h"
+#include "fileformer/File_Checker.h"
 #include "shell/App.h"
 #include "shell/ContPan.h"
 #include "shell/FileTypes.h"
@@ -55,18 +58,28 @@ TEST_F(AppTest, StartWithoutFilesOpensOnlyTheMainWindow) {
   EXPECT_EQ(fw::FindFileType("myfiletype"), nullptr);
 }
 
-// The application hands the windows their menu bar: two menus, the quit item
-// set apart from the others.
+// The application hands every window the same menu bar: two menus, the quit
+// item set apart from the others.
 TEST_F(AppTest, EveryWindowShowsTheApplicationsMenuBar) {
   StartUp();
-  std::vector<std::string> shown;
-  for (QAction* menu : static_cast<QMainWindow*>(Hauptfenster::Get().Widget())->menuBar()->actions()) {
-    shown.push_back(menu->text().toStdString() + ":");
-    for (QAction* item : menu->menu()->actions())
-      shown.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+  auto menuBar = [](fw::Window& w) {
+    std::vector<std::string> shown;
+    for (QAction* menu : static_cast<QMainWindow*>(w.Widget())->menuBar()->actions()) {
+      shown.push_back(menu->text().toStdString() + ":");
+      for (QAction* item : menu->menu()->actions())
+        shown.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+    }
+    return shown;
+  };
+  const std::vector<std::string> expected{"Ablage:", "Öffnen...", "Einstellungen...", "-", "Beenden",
+                                          "Hilfe:", "Handbuch", "Info"};
+  EXPECT_EQ(menuBar(Hauptfenster::Get()), expected);
+  for (fw::Window* w :
+       std::vector<fw::Window*>{&ContPan::Get(), &ZEM2_Erfassen::Get(), &ZEM2_Auswerten::Get(), &File_Checker::Get()}) {
+    EXPECT_EQ(menuBar(*w), expected) << w->Title();
+    w->Close();
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"Ablage:", "Öffnen...", "Einstellungen...", "-", "Beenden", "Hilfe:",
-                                             "Handbuch", "Info"}));
+  Pump();
 }
 
 TEST_F(AppTest, OptionContolOpensTheControlPanelModally) {
