@@ -8,7 +8,7 @@
 # build and work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-umask 022  # the unprivileged user reads the build folders
+umask 022  # the unprivileged user runs copies of the test programs
 scripts/setup.sh
 python3 scripts/check_layers.py
 python3 scripts/check_layers_test.py
@@ -29,10 +29,15 @@ test_user=vekplot-test
 id -u "$test_user" >/dev/null 2>&1 ||
   "${sudo_cmd[@]}" useradd --system --no-create-home --shell /usr/sbin/nologin "$test_user"
 user_tmp=$(mktemp -d)
-trap '"${sudo_cmd[@]}" rm -rf "$user_tmp"' EXIT
+# The programs run from a folder the user can reach but not write, wherever
+# the checkout lies (a home folder of mode 700, say).
+user_bin=$(mktemp -d)
+chmod 755 "$user_bin"
+trap '"${sudo_cmd[@]}" rm -rf "$user_tmp"; rm -rf "$user_bin"' EXIT
 "${sudo_cmd[@]}" chown "$test_user:" "$user_tmp"
 run_as_test_user() {  # program, test filter, how many tests must pass
-  local program="$PWD/$1" out
+  local program="$user_bin/$(basename "$1")" out
+  cp "$1" "$program"
   if ! out=$(cd "$user_tmp" && "${sudo_cmd[@]}" setpriv --reuid="$(id -u "$test_user")" \
       --regid="$(id -g "$test_user")" --clear-groups env -i PATH=/usr/bin:/bin HOME="$user_tmp" \
       TMPDIR="$user_tmp" QT_QPA_PLATFORM=offscreen "$program" --gtest_filter="$2" 2>&1); then
