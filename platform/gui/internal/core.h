@@ -13,6 +13,7 @@
 
 class QWidget;
 class QMessageBox;
+class QFileDialog;
 
 namespace fw {
 class Window;
@@ -73,6 +74,8 @@ std::unique_ptr<QMessageBox> NewMessageBox(const std::string& text);
 
 // The name filter of the Qt file dialogs for a file type name.
 QString FileDialogFilter(const std::string& fileType);
+// The Qt file dialog that the open (save false) or save dialog shows.
+std::unique_ptr<QFileDialog> NewFileDialog(bool save, const std::string& fileType, const std::string& suggestedName);
 
 // The content widget of a window: controls are its children.
 QWidget* ContentWidget(const Window& w);
