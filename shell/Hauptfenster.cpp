@@ -58,10 +58,10 @@ void Hauptfenster::Event_Open() {
   Module1::InitComArrays();
   // A hand-edited language index outside the tables would index past them.
   if (Module1::SprachID > Module1::SprachIDMax || Module1::SprachID < 0) Module1::SprachID = 0;
-  // The file dialogs speak the program's language.
-  static const char* const kDialogLanguages[] = {"de", "en", "fr", "es"};
+  // Qt's dialogs speak the program's language, their sizes and dates too.
+  static const char* const kLanguages[] = {"de", "en", "fr", "es"};
   const auto lang = static_cast<size_t>(Module1::SprachID);
-  fw::SetDialogLanguage(lang < std::size(kDialogLanguages) ? kDialogLanguages[lang] : "de");
+  fw::SetLanguage(lang < std::size(kLanguages) ? kLanguages[lang] : "de");
 
   SetTitle(Module1::Caption(Module1::Hauptfenster_Title));
   PbEnde->SetCaption(Module1::Caption(Module1::PbEnde_Caption));

@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/internal/core.h"
@@ -232,6 +236,24 @@ int Application::Run() {
 void Application::Quit(int status) {
   quitRequested_ = true;
   if (loopRunning) QCoreApplication::exit(status);
+}
+
+bool SetLanguage(const std::string& isoCode) {
+  detail::EnsureQtApp();
+  QLocale::setDefault(QLocale(detail::ToQt(isoCode)));
+  static QTranslator* current = nullptr;
+  if (current) {
+    QCoreApplication::removeTranslator(current);
+    delete current;
+    current = nullptr;
+  }
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_") + detail::ToQt(isoCode),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  current = translator.release();
+  QCoreApplication::installTranslator(current);
+  return true;
 }
 
 int WindowCount() { return static_cast<int>(detail::OpenWindows().size()); }

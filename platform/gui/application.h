@@ -59,6 +59,13 @@ class Application {
   bool quitRequested_ = false;
 };
 
+// The program's language, an ISO code such as "de", "en", "fr" or "es": Qt's
+// own texts ("Suchen in:", the replace question of the save dialog), loaded
+// from Qt's translations (qtbase_<code>.qm), and the locale in which Qt's
+// dialogs show sizes, file types and dates. Answers whether the texts were
+// found; without them Qt's texts stay English.
+bool SetLanguage(const std::string& isoCode);
+
 // Open windows, front to back (hidden windows count as open).
 int WindowCount();
 Window* WindowAt(int index);  // nullptr outside 0..WindowCount()-1

@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "platform/gui/internal/core.h"
 
@@ -50,24 +52,75 @@ Control::~Control() {
 void Control::SetWidget(QWidget* widget) {
   widget_ = widget;
   widget->setParent(detail::ContentWidget(owner_));
-  widget->setGeometry(rect_.left, rect_.top, rect_.width, rect_.height);
-  if (!helpTag_.empty()) widget->setToolTip(ToQt(helpTag_));
   ApplyFont();
   ApplyState();
+  ApplyToolTip();
 }
+
+void Control::PlaceWidget() { widget_->setGeometry(rect_.left, rect_.top, rect_.width, rect_.height); }
+
+int Control::DesignTextPx() const { return textPx_ > 0 ? textPx_ : detail::kControlTextPx; }
+
+int Control::FittedTextPx() const {
+  int px = DesignTextPx();
+  while (px > detail::kSmallestTextPx && !detail::CaptionFits(*this, detail::ControlFont(px, bold_, italic_))) --px;
+  return px;
+}
+
+void Control::ShowTextPx(int px) {
+  shownPx_ = px;
+  widget_->setFont(detail::ControlFont(px, bold_, italic_));
+  PlaceWidget();
+  ApplyToolTip();
+}
+
+namespace {
+
+bool Overlap(int a0, int aLength, int b0, int bLength) { return a0 < b0 + bLength && b0 < a0 + aLength; }
+
+// Captions that share one size with each other: of one kind, seen, on the same
+// tab of the same container, and standing side by side, over each other or,
+// inside a group box or tab, in one column.
+bool ShareTextSize(const Control& a, const Control& b) {
+  if (typeid(a) != typeid(b) || !b.FittedCaption() || !b.Widget() || !b.Visible() || b.OutsideContentArea() ||
+      a.Container() != b.Container() || a.TabIndex() != b.TabIndex())
+    return false;
+  const bool sideBySide = Overlap(a.Top(), a.Height(), b.Top(), b.Height());
+  const bool oneColumn = a.Container() && Overlap(a.Left(), a.Width(), b.Left(), b.Width());
+  return sideBySide || oneColumn;  // over each other is both
+}
+
+// The control and every caption that shares its size, directly or through
+// others.
+std::vector<Control*> TextSizeGroup(Control& control) {
+  std::vector<Control*> group{&control};
+  if (!control.FittedCaption() || !control.Visible() || control.OutsideContentArea()) return group;
+  for (size_t i = 0; i < group.size(); ++i) {
+    for (const auto& other : control.Owner().Controls()) {
+      if (std::find(group.begin(), group.end(), other.get()) == group.end() && ShareTextSize(*group[i], *other))
+        group.push_back(other.get());
+    }
+  }
+  return group;
+}
+
+}  // namespace
 
 void Control::ApplyFont() {
   if (!widget_) return;
-  int px = textPx_ > 0 ? textPx_ : detail::kControlTextPx;
-  while (px > detail::kSmallestTextPx && !detail::CaptionFits(*this, detail::ControlFont(px, bold_, italic_))) --px;
-  shownPx_ = px;
-  const QFont font = detail::ControlFont(px, bold_, italic_);
-  widget_->setFont(font);
-  if (dynamic_cast<StaticText*>(this)) {
-    // A label lower than its text still shows whole letters: it may reach
-    // below its rectangle, never wider.
-    widget_->resize(rect_.width, std::max(rect_.height, QFontMetrics(font).height()));
+  const std::vector<Control*> group = TextSizeGroup(*this);
+  bool allFit = true;
+  int shared = DesignTextPx();
+  for (Control* c : group) {
+    const int fitted = c->FittedTextPx();
+    allFit = allFit && fitted == c->DesignTextPx();
+    shared = std::min(shared, fitted);
   }
+  for (Control* c : group) c->ShowTextPx(allFit ? c->DesignTextPx() : shared);
+}
+
+void Control::ApplyToolTip() {
+  if (widget_) widget_->setToolTip(ToQt(ToolTip()));
 }
 
 void Control::SetVisible(bool on) {
@@ -117,7 +170,7 @@ bool Control::OutsideContentArea() const {
 
 void Control::SetHelpTag(const std::string& text) {
   helpTag_ = text;
-  if (widget_) widget_->setToolTip(ToQt(text));
+  ApplyToolTip();
 }
 
 void Control::SetTextSize(int points) {
@@ -150,24 +203,29 @@ void Control::ApplyState() {
   widget_->setEnabled(EffectivelyEnabled());
 }
 
-namespace {
-
-// The tab a control lies on (its tab panel and tab index), or none.
-std::pair<const Control*, int> TabOf(const Control& c) {
+std::pair<const Control*, int> detail::TabOf(const Control& c) {
   for (const Control* p = &c; p->Container(); p = p->Container())
     if (dynamic_cast<const TabPanel*>(p->Container())) return {p->Container(), p->TabIndex()};
   return {nullptr, -1};
 }
 
+bool detail::IsInside(const Control& c, const Control& container) {
+  for (const Control* p = c.Container(); p; p = p->Container())
+    if (p == &container) return true;
+  return false;
+}
+
+namespace {
+
 // The width a label's text can use: its rectangle, up to the first control on
 // the same tab that stands in it further right (a field beside the label).
 int LabelRoom(const Control& label) {
   int room = label.Width();
-  const auto tab = TabOf(label);
+  const auto tab = detail::TabOf(label);
   for (const auto& other : label.Owner().Controls()) {
     const Control& c = *other;
     if (&c == &label || !c.Visible() || c.OutsideContentArea() || dynamic_cast<const GroupBox*>(&c) ||
-        dynamic_cast<const TabPanel*>(&c) || TabOf(c) != tab)
+        dynamic_cast<const TabPanel*>(&c) || detail::TabOf(c) != tab)
       continue;
     const bool besideIt = c.Top() < label.Top() + label.Height() && label.Top() < c.Top() + c.Height();
     if (besideIt && c.Left() > label.Left() && c.Left() < label.Left() + room) room = c.Left() - label.Left();

@@ -52,13 +52,20 @@ class Control {
   // or mouse, as if it were invisible; code still sets and reads it.
   bool OutsideContentArea() const;
 
+  // The window's help tag for the control; the tooltip shows it, or else what
+  // the control offers of its own (a display field's text cut at its edge).
   void SetHelpTag(const std::string& text);
   const std::string& HelpTag() const { return helpTag_; }
+  // What the tooltip shows; empty: none.
+  virtual std::string ToolTip() const { return helpTag_; }
   void SetTextSize(int points);
   void SetBold(bool on);
   void SetItalic(bool on);
   // The pixel size the control's text is shown in: its own size (or the
-  // default), made smaller where its caption would not fit its rectangle.
+  // default) where its caption fits its rectangle. Captions of one kind that
+  // stand side by side, over each other or in one column of a group box or
+  // tab share one size: where one of them would not fit at its own size, all
+  // take the largest size at which each fits, not below 9 px.
   int TextPixelSize() const { return shownPx_; }
   // The caption the control shows in its rectangle, or nullptr for a control
   // that has none (fields, popups, lists, canvases).
@@ -71,10 +78,15 @@ class Control {
 
   QWidget* Widget() const { return widget_; }  // layer and harness only
   virtual void ApplyState();                   // layer: pushes visibility/enabled to Qt
-  void ApplyFont();  // layer: the text size after a change of caption, size, style or neighbours
+  // Layer: the text sizes of the control and of the captions sharing its size,
+  // after a change of caption, size, style or neighbours.
+  void ApplyFont();
+  void ApplyToolTip();  // layer: after a change of what the tooltip shows
 
  protected:
   void SetWidget(QWidget* widget);  // the subclass's Qt widget, placed at rect
+  // Places the Qt widget once its font is set; by default at its rectangle.
+  virtual void PlaceWidget();
   Window& owner_;
 
  private:
@@ -83,6 +95,12 @@ class Control {
   bool visible_ = true, enabled_ = true;
   Control* container_ = nullptr;
   int tabIndex_ = -1;
+  int DesignTextPx() const;
+  // The largest size up to the design size at which the caption fits, not
+  // below the smallest size.
+  int FittedTextPx() const;
+  void ShowTextPx(int px);
+
   std::string helpTag_;
   QWidget* widget_ = nullptr;
   int textPx_ = 0, shownPx_ = 0;  // 0: the default size
@@ -122,6 +140,9 @@ class StaticText : public Control {
   bool Multiline() const;
   const std::string* FittedCaption() const override { return &text_; }
 
+ protected:
+  void PlaceWidget() override;
+
  private:
   std::string text_;
 };
@@ -145,6 +166,16 @@ class EditField : public Control {
   // Layer and harness: a user's key press (KeyDown, then the text changes
   // unless the key was swallowed).
   void TypeKey(const std::string& key);
+
+  // A field disabled itself is a display field: the user reads it but cannot
+  // edit or focus it, so its text keeps the normal text colour. A field that
+  // is disabled only through its container looks disabled.
+  bool IsDisplay() const { return !Enabled(); }
+  // The text does not fit the field and so is cut at its edge.
+  bool TextCut() const;
+  void ApplyState() override;
+  // A display field whose text is cut offers the whole text.
+  std::string ToolTip() const override;
 
  private:
   std::string text_;
@@ -209,11 +240,18 @@ class RangeControl : public Control {
   void SetValue(int v);
   // The design value as created: stored as given, even outside the range.
   void SetDesignValue(int v);
-  void SetLineStep(int v) { lineStep_ = v; }
-  void SetPageStep(int v) { pageStep_ = v; }
+  // The steps of the arrows and of Page Up/Down or a click beside the thumb.
+  void SetLineStep(int v);
+  void SetPageStep(int v);
   int LineStep() const { return lineStep_; }
   int PageStep() const { return pageStep_; }
-  void SetLiveScroll(bool on) { liveScroll_ = on; }
+  // Without live scroll a drag changes the value when the thumb is let go.
+  void SetLiveScroll(bool on);
+  // A control that takes keyboard focus is a Tab stop and answers the arrow
+  // keys, Page Up/Down, Home and End. Sliders take it, scroll bars not unless
+  // their window says so.
+  void SetAcceptFocus(bool on);
+  bool AcceptsFocus() const;
 
   std::function<void()> ValueChanged;
   std::function<bool(const std::string& key)> KeyDown;
@@ -245,6 +283,9 @@ class TabPanel : public Control {
   void SetCaption(int tab, const std::string& caption);
   int Value() const { return current_; }  // the shown tab
   void SetValue(int tab);
+  // The height of the tabs above the panel's frame; the frame's top line is
+  // the last row of it.
+  int TabsHeight() const;
 
  private:
   std::vector<std::string> captions_;
@@ -257,9 +298,18 @@ class GroupBox : public Control {
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
   const std::string* FittedCaption() const override { return &caption_; }
+  // The frame's top line lies at the design top, the title on it; where the
+  // room above the line is taken (by the window's edge, a control or another
+  // frame) the title moves down as far as it must, at most to just below the
+  // line. In window coordinates; an empty or blank title has none.
+  Rect TitleRect() const { return titleRect_; }
+
+ protected:
+  void PlaceWidget() override;
 
  private:
   std::string caption_;
+  Rect titleRect_;
 };
 
 class Separator : public Control {

@@ -1,9 +1,11 @@
 // Push buttons and static texts.
 #include "platform/gui/controls.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 #include "platform/gui/internal/core.h"
@@ -87,5 +89,11 @@ void StaticText::SetMultiline(bool on) {
 }
 
 bool StaticText::Multiline() const { return static_cast<QLabel*>(Widget())->wordWrap(); }
+
+void StaticText::PlaceWidget() {
+  // A label lower than its text still shows whole letters: it may reach below
+  // its rectangle, never wider.
+  Widget()->setGeometry(Left(), Top(), Width(), std::max(Height(), QFontMetrics(Widget()->font()).height()));
+}
 
 }  // namespace fw

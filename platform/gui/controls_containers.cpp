@@ -1,9 +1,13 @@
 // Tab panels, group boxes and separators.
 #include "platform/gui/controls.h"
 
+#include <QFontMetrics>
 #include <QFrame>
-#include <QGroupBox>
+#include <QPainter>
+#include <QRegion>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <algorithm>
 #include <utility>
@@ -38,6 +42,38 @@ class TabWidget : public QWidget {
   }
 };
 
+// A group box's look: the frame with its top line at the design top and the
+// title on that line, which stops short of the title. Mouse clicks go through
+// it to what lies below, so a title that reaches over a neighbour never takes
+// that neighbour's clicks.
+class FrameBox : public QWidget {
+ public:
+  static constexpr int kTitleGap = 2;  // free line on each side of the title
+  FrameBox() { setAttribute(Qt::WA_TransparentForMouseEvents); }
+  QString title;
+  int lineY = 0;    // the top line, from the widget's top
+  QRect titleRect;  // in widget coordinates; empty without a title
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = QRect(0, lineY, width(), height() - lineY);
+    frame.lineWidth = 1;
+    frame.midLineWidth = 0;
+    frame.frameShape = QFrame::StyledPanel;
+    const QRect gap = titleRect.adjusted(-kTitleGap, 0, kTitleGap, 0);
+    p.save();
+    if (!titleRect.isEmpty()) p.setClipRegion(QRegion(rect()) - QRegion(gap));
+    style()->drawPrimitive(QStyle::PE_Frame, &frame, &p, this);
+    p.restore();
+    if (!titleRect.isEmpty())
+      style()->drawItemText(&p, titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, frame.palette,
+                            isEnabled(), title, QPalette::WindowText);
+  }
+};
+
 }  // namespace
 }  // namespace detail
 
@@ -68,6 +104,8 @@ void TabPanel::SetCaption(int tab, const std::string& caption) {
   static_cast<detail::TabWidget*>(Widget())->bar->setTabText(tab, ToQt(caption));
 }
 
+int TabPanel::TabsHeight() const { return static_cast<detail::TabWidget*>(Widget())->bar->sizeHint().height(); }
+
 void TabPanel::SetValue(int tab) {
   if (tab < 0 || tab >= TabCount()) return;
   current_ = tab;
@@ -83,14 +121,54 @@ void TabPanel::SetValue(int tab) {
 
 GroupBox::GroupBox(Window& owner, std::string name, Rect rect, std::string caption)
     : Control(owner, std::move(name), rect), caption_(std::move(caption)) {
-  auto* g = new QGroupBox(ToQt(caption_));
+  auto* g = new detail::FrameBox();
+  g->title = ToQt(caption_);
   SetWidget(g);
 }
 
 void GroupBox::SetCaption(const std::string& caption) {
   caption_ = caption;
-  static_cast<QGroupBox*>(Widget())->setTitle(ToQt(caption));
+  static_cast<detail::FrameBox*>(Widget())->title = ToQt(caption);
   ApplyFont();
+}
+
+void GroupBox::PlaceWidget() {
+  auto* box = static_cast<detail::FrameBox*>(Widget());
+  const QFontMetrics fm(box->font());
+  const QString title = box->title.trimmed().isEmpty() ? QString() : box->title;
+  titleRect_ = Rect{};
+  int widgetTop = Top();
+  if (!title.isEmpty()) {
+    // The title starts one average character in, as its fit reckons.
+    const int left = Left() + fm.averageCharWidth(), width = fm.horizontalAdvance(title), height = fm.height();
+    const int spanLeft = left - detail::FrameBox::kTitleGap, spanRight = left + width + detail::FrameBox::kTitleGap;
+    int top = std::max(Top() - height / 2, 0);  // centred on the line, inside the window
+    const auto tab = detail::TabOf(*this);
+    for (const auto& other : Owner().Controls()) {
+      const Control& c = *other;
+      if (&c == this || !c.Visible() || c.OutsideContentArea() || detail::IsInside(c, *this)) continue;
+      if (c.Left() + c.Width() <= spanLeft || spanRight <= c.Left()) continue;
+      int bottom;
+      if (detail::IsInside(*this, c)) {
+        auto* tabs = dynamic_cast<const TabPanel*>(&c);
+        if (!tabs) continue;  // an outer box's frame lies around this one
+        bottom = c.Top() + tabs->TabsHeight();
+      } else {
+        if (c.Top() >= Top() || detail::TabOf(c) != tab) continue;
+        bottom = c.Top() + c.Height();
+      }
+      top = std::max(top, bottom);
+    }
+    top = std::min(top, Top() + 1);
+    titleRect_ = Rect{left, top, width, height};
+    widgetTop = std::min(top, Top());
+  }
+  box->setGeometry(Left(), widgetTop, Width(), Top() + Height() - widgetTop);
+  box->lineY = Top() - widgetTop;
+  box->titleRect = title.isEmpty() ? QRect()
+                                   : QRect(titleRect_.left - Left(), titleRect_.top - widgetTop, titleRect_.width,
+                                           titleRect_.height);
+  box->update();
 }
 
 Separator::Separator(Window& owner, std::string name, Rect rect) : Control(owner, std::move(name), rect) {

@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTextBlock>
 #include <QWheelEvent>
 #include <algorithm>
@@ -113,6 +115,45 @@ void EditField::SetText(const std::string& text) {
   // A text set by code is read from its start, also where it is longer than
   // the field.
   if (!multiline_) static_cast<QLineEdit*>(w)->setCursorPosition(0);
+  ApplyToolTip();
+}
+
+void EditField::ApplyState() {
+  Control::ApplyState();
+  QWidget* w = Widget();
+  if (!w) return;
+  // A display field reads like any text; only the disabled look of a field
+  // that cannot be used for now stays grey.
+  QPalette p = w->palette();
+  const QPalette normal = QApplication::palette(w);
+  const QPalette::ColorGroup look = IsDisplay() ? QPalette::Active : QPalette::Disabled;
+  p.setColor(QPalette::Disabled, QPalette::Text, normal.color(look, QPalette::Text));
+  w->setPalette(p);
+  ApplyToolTip();
+}
+
+bool EditField::TextCut() const {
+  QWidget* w = Widget();
+  const QFontMetrics fm(w->font());
+  const QString shown = ToQt(detail::NormalizeForDisplay(text_, multiline_));
+  if (multiline_) {
+    auto* e = static_cast<QPlainTextEdit*>(w);
+    const int margin = static_cast<int>(e->document()->documentMargin());
+    const int room = w->width() - 2 * (e->frameWidth() + margin);
+    const QRect needed = fm.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, shown);
+    return needed.width() > room || needed.height() > w->height() - 2 * (e->frameWidth() + margin);
+  }
+  // The frame and the line edit's own margin of two pixels on each side.
+  const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+  const QMargins text = static_cast<QLineEdit*>(w)->textMargins();
+  const int room = w->width() - 2 * frame - 2 * 2 - text.left() - text.right();
+  return fm.horizontalAdvance(shown) > room;
+}
+
+std::string EditField::ToolTip() const {
+  if (!HelpTag().empty()) return HelpTag();
+  if (IsDisplay() && !Text().empty() && TextCut()) return detail::NormalizeForDisplay(Text(), multiline_);
+  return "";
 }
 
 void EditField::SetMultiline(bool on) {

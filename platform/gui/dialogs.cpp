@@ -4,12 +4,15 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "platform/gui/internal/core.h"
 
@@ -56,24 +59,49 @@ std::unique_ptr<QMessageBox> detail::NewMessageBox(const std::string& text) {
   return box;
 }
 
-bool SetDialogLanguage(const std::string& isoCode) {
-  detail::EnsureQtApp();
-  static QTranslator* current = nullptr;
-  if (current) {
-    QCoreApplication::removeTranslator(current);
-    delete current;
-    current = nullptr;
+namespace {
+
+// Qt's file model writes sizes and dates in the machine's locale; the dialogs
+// show them in the program's language, as they show their other texts.
+class LocalizedFileColumns : public QIdentityProxyModel {
+ public:
+  QVariant data(const QModelIndex& index, int role) const override {
+    QVariant shown = QIdentityProxyModel::data(index, role);
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || shown.toString().isEmpty()) return shown;
+    const QModelIndex source = mapToSource(index);
+    if (index.column() == kSizeColumn) return QLocale().formattedDataSize(files->size(source));
+    if (index.column() == kDateColumn) return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    return shown;
   }
-  auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(QStringLiteral("qtbase_") + detail::ToQt(isoCode),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return false;
-  current = translator.release();
-  QCoreApplication::installTranslator(current);
-  return true;
+
+ private:
+  static constexpr int kSizeColumn = 1, kDateColumn = 3;
+};
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> detail::NewFileDialog(bool save, const std::string& fileType,
+                                                   const std::string& suggestedName) {
+  const DialogTexts& texts = CurrentDialogTexts();
+  auto dialog = std::make_unique<QFileDialog>(nullptr, detail::ToQt(save ? texts.saveTitle : texts.openTitle),
+                                              detail::ToQt(suggestedName), detail::FileDialogFilter(fileType));
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setProxyModel(new LocalizedFileColumns());
+  return dialog;
 }
 
 namespace {
+
+// The chosen file of a file dialog, or nullopt when it was cancelled.
+std::optional<FolderItem> RunFileDialog(QFileDialog& dialog) {
+  detail::ModalLoopScope modal;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().constFirst();
+  if (path.isEmpty()) return std::nullopt;
+  return FolderItem(detail::FromQt(path));
+}
 
 class QtDialogProvider : public DialogProvider {
  public:
@@ -82,17 +110,10 @@ class QtDialogProvider : public DialogProvider {
     detail::NewMessageBox(text)->exec();
   }
   std::optional<FolderItem> OpenFile(const std::string& fileType) override {
-    detail::ModalLoopScope modal;
-    QString path = QFileDialog::getOpenFileName(nullptr, detail::ToQt(CurrentDialogTexts().openTitle), QString(), detail::FileDialogFilter(fileType));
-    if (path.isEmpty()) return std::nullopt;
-    return FolderItem(detail::FromQt(path));
+    return RunFileDialog(*detail::NewFileDialog(false, fileType, ""));
   }
   std::optional<FolderItem> SaveFile(const std::string& fileType, const std::string& suggestedName) override {
-    detail::ModalLoopScope modal;
-    QString path = QFileDialog::getSaveFileName(nullptr, detail::ToQt(CurrentDialogTexts().saveTitle), detail::ToQt(suggestedName),
-                                                detail::FileDialogFilter(fileType));
-    if (path.isEmpty()) return std::nullopt;
-    return FolderItem(detail::FromQt(path));
+    return RunFileDialog(*detail::NewFileDialog(true, fileType, suggestedName));
   }
 };
 

@@ -22,12 +22,6 @@ class DialogProvider {
 std::unique_ptr<DialogProvider> SetDialogProvider(std::unique_ptr<DialogProvider> provider);
 DialogProvider& Dialogs();
 
-// The language of Qt's own dialog texts ("Suchen in:", the replace question
-// of the save dialog): an ISO code such as "de", "en", "fr" or "es", loaded
-// from Qt's translations (qtbase_<code>.qm). Answers whether they were found;
-// without them the dialogs stay English.
-bool SetDialogLanguage(const std::string& isoCode);
-
 // The texts the layer's own dialogs show around what the program asks: the
 // dialogs' titles, the names of their file filters, the message boxes' title
 // and the box of an error that escaped a handler. Handed in by the program;

@@ -305,11 +305,6 @@ int ContainerDepth(const Control* c) {
   for (const Control* p = c->Container(); p; p = p->Container()) ++d;
   return d;
 }
-bool Inside(const Control* c, const Control* container) {
-  for (const Control* p = c->Container(); p; p = p->Container())
-    if (p == container) return true;
-  return false;
-}
 }  // namespace
 
 void Window::Build() {
@@ -333,7 +328,7 @@ void Window::Build() {
     int lowestIndex = 1 << 30;
     const auto& kids = content->children();
     for (const auto& c : controls_) {
-      if (!Inside(c.get(), box) || !c->Widget()) continue;
+      if (!detail::IsInside(*c, *box) || !c->Widget()) continue;
       int idx = static_cast<int>(kids.indexOf(c->Widget()));
       if (idx >= 0 && idx < lowestIndex) {
         lowestIndex = idx;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QRect>
 #include <QWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -292,6 +293,66 @@ std::vector<std::string> Harness::CutCaptions(const Window& window) const {
   return cut;
 }
 
+bool Harness::CaptionFitsAt(const Control& control, int pixels) const {
+  const QFont& shown = control.Widget()->font();
+  return detail::CaptionFits(control, detail::ControlFont(pixels, shown.bold(), shown.italic()));
+}
+
+namespace {
+
+// The area a control takes on screen: a label may reach below its rectangle,
+// a group box's widget above it (its title), so a box counts by its frame.
+QRect AreaOf(const Control& c) {
+  if (dynamic_cast<const GroupBox*>(&c)) return QRect(c.Left(), c.Top(), c.Width(), c.Height());
+  return c.Widget()->geometry();
+}
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+bool Between(int low, int v, int high) { return low < v && v < high; }
+
+// Whether one of the frame's four lines runs through the inside of area (its
+// border rows and columns may coincide with a line).
+bool LineThrough(const QRect& frame, const QRect& area) {
+  const bool acrossRows =
+      (Between(area.top(), frame.top(), area.bottom()) || Between(area.top(), frame.bottom(), area.bottom())) &&
+      frame.left() < area.right() && area.left() < frame.right();
+  const bool acrossColumns =
+      (Between(area.left(), frame.left(), area.right()) || Between(area.left(), frame.right(), area.right())) &&
+      frame.top() < area.bottom() && area.top() < frame.bottom();
+  return acrossRows || acrossColumns;
+}
+
+}  // namespace
+
+std::vector<std::string> Harness::CrossedFrames(const Window& window) const {
+  std::vector<std::string> crossed;
+  auto seen = [](const Control& c) { return c.Widget() && c.Visible() && !c.OutsideContentArea(); };
+  for (const auto& b : window.Controls()) {
+    auto* box = dynamic_cast<const GroupBox*>(b.get());
+    if (!box || !seen(*box)) continue;
+    const QRect frame = ToQRect(Rect{box->Left(), box->Top(), box->Width(), box->Height()});
+    const QRect title = ToQRect(box->TitleRect());
+    for (const auto& other : window.Controls()) {
+      const Control& c = *other;
+      if (&c == box || !seen(c)) continue;
+      if (detail::IsInside(*box, c)) {
+        auto* tabs = dynamic_cast<const TabPanel*>(&c);
+        if (tabs && title.intersects(QRect(c.Left(), c.Top(), c.Width(), tabs->TabsHeight())))
+          crossed.push_back(box->Name() + ": " + c.Name());
+        continue;
+      }
+      if (detail::TabOf(c) != detail::TabOf(*box)) continue;
+      const QRect area = AreaOf(c);
+      auto* otherBox = dynamic_cast<const GroupBox*>(&c);
+      const bool overTitle = otherBox && LineThrough(frame, ToQRect(otherBox->TitleRect()));
+      if (LineThrough(frame, area) || title.intersects(area) || overTitle)
+        crossed.push_back(box->Name() + ": " + c.Name());
+    }
+  }
+  return crossed;
+}
+
 void Harness::Click(PushButton* button) {
   VEK_REQUIRE_REACHABLE("Click", button);
   button->Press(1, 1);
@@ -343,6 +404,13 @@ void Harness::Key(Control* control, const std::string& key) {
     PlaceCaretForTyping(field);
     field->TypeKey(key);
   } else {
+    // Keys reach a control only through the focus, which a user gives it by
+    // Tab or a click.
+    if (control->Widget()->focusPolicy() == Qt::NoFocus) {
+      Refuse("Key", control, "takes no keyboard focus");
+      return;
+    }
+    control->SetFocus();
     auto ev = detail::KeyEventFor(key);
     detail::DispatchScope scope;
     QCoreApplication::sendEvent(control->Widget(), ev.get());

@@ -71,6 +71,12 @@ class Harness : public ::testing::Test {
   // The controls whose caption does not fit their rectangle in the font shown,
   // or is shown below the smallest text size: "name: caption at N px".
   std::vector<std::string> CutCaptions(const Window& window) const;
+  // Whether the control's caption would fit its rectangle at that text size.
+  bool CaptionFitsAt(const Control& control, int pixels) const;
+  // The group boxes whose frame line runs through another control, or whose
+  // title covers one (or the tabs of the tab panel it lies in), among the
+  // controls on the same tab: "box: control".
+  std::vector<std::string> CrossedFrames(const Window& window) const;
 
   // --- files (a relative path is taken in Dir(), as are dialog answers)
   std::string ReadFile(const std::string& path) const;

@@ -1,6 +1,7 @@
 // The evaluation window: design, opening, closing the file, leaving, menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -233,6 +234,41 @@ TEST_F(EvalTest, ClosingTheFileResetsTheWindowAndKeepsStampsAndSetting) {
   Click(w.PuPrgEnde);
   EXPECT_FALSE(w.IsOpen());
   EXPECT_NE(Log().find("ZEM-2 Auswertung ist beendet."), std::string::npos);
+}
+
+// A keyboard user pages through a loaded file: the page scroll bar is a Tab
+// stop and takes the arrows, Page Down and End; the next refresh shows the page.
+TEST_F(EvalTest, TheKeyboardPagesThroughALoadedFile) {
+  std::vector<float> values(2000);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i);
+  WriteMessfile(PathIn("run.vek"), RunHeader(), {values});
+  W& w = W::Get();
+  Load(w, "run.vek");
+  const std::vector<std::string> chain = FocusChain(w);
+  EXPECT_EQ(std::count(chain.begin(), chain.end(), "PosInMess"), 1);
+  struct Step {
+    const char* key;
+    int value, pageStart;  // the page starts at 2000 / 1000 * value
+  } steps[] = {{"\x1d", 2, 4}, {"\x0c", 22, 44}, {"\x1c", 21, 42}, {"\x04", 1000, 2000}};
+  for (const Step& s : steps) {
+    Key(w.PosInMess, s.key);
+    EXPECT_EQ(w.PosInMess->Value(), s.value);
+    Advance(500);
+    EXPECT_EQ(w.Akt_StartWert_Pos, s.pageStart) << "after key " << static_cast<int>(s.key[0]);
+  }
+}
+
+// A statistic longer than its field is cut at the edge; its tooltip holds it whole.
+TEST_F(EvalTest, AStatisticCutAtTheFieldsEdgeIsItsTooltip) {
+  std::vector<float> values(1600, 1.0f);
+  values[1] = -5241.521f;
+  values[1500] = 5241.521f;
+  WriteMessfile(PathIn("run.vek"), RunHeader(), {values});
+  W& w = W::Get();
+  Load(w, "run.vek");
+  ASSERT_EQ(w.StMinMax->Text(), "-5241.521(1)/5241.521(1500)");
+  EXPECT_EQ(w.StMinMax->ToolTip(), w.StMinMax->Text());
+  EXPECT_EQ(w.StMesswert->ToolTip(), "");  // "1600" fits
 }
 
 TEST_F(EvalTest, ClosingWithoutAFileChangesNothing) {

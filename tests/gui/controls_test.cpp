@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -35,6 +36,8 @@ class Panel : public fw::Window {
   fw::EditField* status = nullptr;
   fw::StaticText* label = nullptr;
   fw::StaticText* beside = nullptr;
+  fw::EditField* display = nullptr;
+  fw::EditField* inGroupField = nullptr;
   std::vector<std::string> events;
 
  protected:
@@ -59,6 +62,7 @@ class Panel : public fw::Window {
     scroll->SetMinimum(1);
     scroll->SetDesignValue(0);
     scroll->SetMaximum(1000);
+    scroll->ValueChanged = [this] { events.push_back("scroll " + std::to_string(scroll->Value())); };
     single = Add<fw::EditField>("single", Rect{160, 70, 100, 20});
     single->SetContainer(tabs, 0);
     multi = Add<fw::EditField>("multi", Rect{160, 100, 100, 40});
@@ -77,10 +81,26 @@ class Panel : public fw::Window {
     status->SetEnabled(false);
     label = Add<fw::StaticText>("label", Rect{200, 150, 68, 10}, "Start-Zeichen:");
     beside = Add<fw::StaticText>("beside", Rect{230, 180, 60, 14}, "Anzahl:");  // the list covers it from x 270
+    // A display field: disabled itself, grey, only the program writes it.
+    display = Add<fw::EditField>("display", Rect{215, 40, 80, 20});
+    display->SetBackColor(fw::RGB(218, 218, 218));
+    display->SetEnabled(false);
+    display->SetContainer(tabs, 0);
+    inGroupField = Add<fw::EditField>("inGroupField", Rect{10, 95, 60, 20});
+    inGroupField->SetContainer(group);
   }
 };
 
 using ControlsTest = Harness;
+
+// The darkest grey level inside a control as it is drawn, its frame left out.
+int DarkestInside(const fw::Control* c) {
+  const QImage shot = c->Widget()->grab().toImage();
+  int darkest = 255;
+  for (int y = 3; y < shot.height() - 3; ++y)
+    for (int x = 3; x < shot.width() - 3; ++x) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+  return darkest;
+}
 
 TEST_F(ControlsTest, PopupChangeFollowsTheRuleFromCodeAndFromTheUser) {
   auto& w = fw::ImplicitInstance<Panel>();
@@ -252,6 +272,74 @@ TEST_F(ControlsTest, FieldsShowTheStartOfALongTextAndLowOnesScrollByWheelOnly) {
                    Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(low->viewport(), &down);
   EXPECT_GT(low->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(ControlsTest, DisplayFieldsAndStatusLinesReadInTheTextColourOthersDisabledLookGrey) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  for (auto* f : {w.display, w.status, w.inGroupField}) f->SetText("8888");
+  w.group->SetEnabled(false);  // its field and button now look disabled
+  EXPECT_LT(DarkestInside(w.display), 60);
+  EXPECT_LT(DarkestInside(w.status), 60);
+  EXPECT_GT(DarkestInside(w.inGroupField), 120);
+  EXPECT_GT(DarkestInside(w.inGroup), 120);
+  // Read, never edited or focused.
+  w.display->SetFocus();
+  EXPECT_FALSE(w.display->HasFocus());
+  const std::vector<std::string> chain = FocusChain(w);
+  EXPECT_EQ(std::count(chain.begin(), chain.end(), "display"), 0);
+  EXPECT_NONFATAL_FAILURE(Type(w.display, "1"), "is disabled");
+  // Enabled again it is an ordinary field.
+  w.display->SetEnabled(true);
+  EXPECT_TRUE(w.display->Widget()->isEnabled());
+  w.display->SetEnabled(false);
+  EXPECT_LT(DarkestInside(w.display), 60);
+}
+
+TEST_F(ControlsTest, ADisplayFieldsCutTextIsItsTooltipWhileCutUnlessItHasAHelpTag) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  auto tip = [](const fw::Control* c) { return c->Widget()->toolTip().toStdString(); };
+  const std::string minMax = "-5241.521(11367654)/5241.521(1)";
+  w.display->SetText(minMax);  // 80 pixels show only its start
+  EXPECT_TRUE(w.display->TextCut());
+  EXPECT_EQ(tip(w.display), minMax);
+  w.display->SetText("12.5");
+  EXPECT_EQ(tip(w.display), "");
+  // A status line cut after its first line, its line ends shown as the field shows them.
+  w.status->SetText("Messdaten Auswertung gestartet.\r\nMessfile geladen.");
+  EXPECT_EQ(tip(w.status), "Messdaten Auswertung gestartet.\nMessfile geladen.");
+  // A field the user can type into scrolls instead.
+  w.single->SetText(minMax + minMax);
+  EXPECT_EQ(tip(w.single), "");
+  // The window's own help tag stands, cut or not.
+  w.display->SetHelpTag("Anzahl der Werte:");
+  w.display->SetText(minMax);
+  EXPECT_EQ(tip(w.display), "Anzahl der Werte:");
+}
+
+TEST_F(ControlsTest, ARangeControlThatTakesFocusIsATabStopAndAnswersTheKeys) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  auto stops = [&] {
+    const std::vector<std::string> chain = FocusChain(w);
+    return std::vector<std::ptrdiff_t>{std::count(chain.begin(), chain.end(), "slider"),
+                                       std::count(chain.begin(), chain.end(), "scroll")};
+  };
+  EXPECT_EQ(stops(), (std::vector<std::ptrdiff_t>{1, 0}));  // a scroll bar takes no focus unless told
+  EXPECT_NONFATAL_FAILURE(Key(w.scroll, "\x04"), "takes no keyboard focus");
+  w.scroll->SetAcceptFocus(true);
+  EXPECT_EQ(stops(), (std::vector<std::ptrdiff_t>{1, 1}));
+  w.scroll->SetPageStep(20);
+  // Right, Page Down, End (twice), Left, Page Up, Home: each change once.
+  for (const char* key : {"\x1d", "\x0c", "\x04", "\x04", "\x1c", "\x0b", "\x01"}) Key(w.scroll, key);
+  EXPECT_TRUE(w.scroll->HasFocus());
+  // Reached by Tab, it shows that it has the focus.
+  const QImage focused = w.scroll->Widget()->grab().toImage();
+  w.slider->SetFocus();
+  EXPECT_NE(w.scroll->Widget()->grab().toImage(), focused);
+  EXPECT_EQ(w.events, (std::vector<std::string>{"scroll 2", "scroll 22", "scroll 1000", "scroll 999", "scroll 979",
+                                                "scroll 1"}));
+  w.events.clear();
+  Key(w.slider, "\x04");
+  EXPECT_EQ(w.events, (std::vector<std::string>{"slider 500"}));
 }
 
 }  // namespace

@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <string>
+#include <vector>
 
 #include "platform/gui/internal/core.h"
 #include "platform/testing/harness.h"
@@ -105,15 +114,59 @@ TEST_F(DialogsTest, TheMenuBarRoutesItsItemsThroughTheDispatch) {
 
 // Qt's own dialog texts follow the language setting; the box button reads OK.
 TEST_F(DialogsTest, QtDialogsSpeakTheChosenLanguage) {
-  ASSERT_TRUE(fw::SetDialogLanguage("de"));
+  ASSERT_TRUE(fw::SetLanguage("de"));
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), QStringLiteral("Speichern"));
   auto box = fw::detail::NewMessageBox("Keine Serieller Port vorhanden.");
   ASSERT_EQ(box->buttons().size(), 1);
   EXPECT_EQ(box->buttons().front()->text(), QStringLiteral("OK"));
   EXPECT_EQ(box->text(), QStringLiteral("Keine Serieller Port vorhanden."));
-  ASSERT_TRUE(fw::SetDialogLanguage("en"));
+  ASSERT_TRUE(fw::SetLanguage("en"));
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
-  EXPECT_FALSE(fw::SetDialogLanguage("xx"));  // no such translation: Qt's English texts
+  EXPECT_FALSE(fw::SetLanguage("xx"));  // no such translation: Qt's English texts
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+}
+
+// The file dialog's columns as it shows them for a file: size, type, date.
+std::vector<std::string> FileColumns(QFileDialog& dialog, const QString& path, Harness& harness) {
+  auto* files = qobject_cast<QFileSystemModel*>(dialog.proxyModel()->sourceModel());
+  EXPECT_NE(files, nullptr);
+  if (!files) return {};
+  const QModelIndex source = files->index(path);
+  harness.PumpUntil([&] { return !files->type(source).isEmpty(); });
+  std::vector<std::string> shown;
+  for (int column = 1; column <= 3; ++column)
+    shown.push_back(dialog.proxyModel()->mapFromSource(source.siblingAtColumn(column)).data().toString().toStdString());
+  return shown;
+}
+
+// Sizes, types and dates follow the language, not the machine's locale.
+TEST_F(DialogsTest, FileDialogColumnsFollowTheLanguage) {
+  const QString path = fw::detail::ToQt(PathIn("Messung_.txt"));
+  WriteFile("Messung_.txt", std::string(232, 'x'));
+  const QDateTime changed = QFileInfo(path).lastModified();
+  struct Case {
+    const char* language;
+    const char* size;
+    const char* type;
+  } cases[] = {{"de", "232 Bytes", "Einfaches Textdokument"}, {"en", "232 bytes", "plain text document"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    fw::SetLanguage(c.language);
+    auto dialog = fw::detail::NewFileDialog(false, "any", "");
+    dialog->setDirectory(fw::detail::ToQt(Dir()));
+    const std::vector<std::string> shown = FileColumns(*dialog, path, *this);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], c.size);
+    EXPECT_EQ(shown[1], c.type);
+    EXPECT_EQ(shown[2], QLocale(QString::fromUtf8(c.language)).toString(changed, QLocale::ShortFormat).toStdString());
+  }
+  fw::SetLanguage("de");
+  EXPECT_EQ(QLocale().formattedDataSize(1290).toStdString(), "1,26 KiB");
+  // The save dialog offers the suggested name.
+  auto save = fw::detail::NewFileDialog(true, "any", "MessdatenXX.vek");
+  EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+  auto* name = save->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text().toStdString(), "MessdatenXX.vek");
 }

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gui/internal/dispatch.h"
 
 class QWidget;
 class QMessageBox;
+class QFileDialog;
 
 namespace fw {
 class Window;
@@ -27,13 +29,18 @@ void EnsureQtApp();
 QFont SystemFont();
 // The font of control texts: DejaVu Sans at the given pixel size. The designs
 // were made for a smaller system font, so controls default to 11 px; a
-// caption that does not fit its rectangle shrinks, down to 9 px at most.
+// caption that does not fit its rectangle shrinks, down to 9 px at most, and
+// the captions standing with it take the same size (Control::TextPixelSize).
 constexpr int kControlTextPx = 11;
 constexpr int kSmallestTextPx = 9;
 QFont ControlFont(int pixels, bool bold, bool italic);
 // Whether the control's caption fits its design rectangle in the given font
 // (a control without a caption always fits).
 bool CaptionFits(const Control& control, const QFont& font);
+// The tab a control lies on (its tab panel and tab index), or none.
+std::pair<const Control*, int> TabOf(const Control& c);
+// Whether c lies in container, directly or through other containers.
+bool IsInside(const Control& c, const Control& container);
 // Drops the offscreen platform's notes on every window operation it cannot
 // do (tests and benchmarks).
 void QuietOffscreenMessages();
@@ -67,6 +74,8 @@ std::unique_ptr<QMessageBox> NewMessageBox(const std::string& text);
 
 // The name filter of the Qt file dialogs for a file type name.
 QString FileDialogFilter(const std::string& fileType);
+// The Qt file dialog that the open (save false) or save dialog shows.
+std::unique_ptr<QFileDialog> NewFileDialog(bool save, const std::string& fileType, const std::string& suggestedName);
 
 // The content widget of a window: controls are its children.
 QWidget* ContentWidget(const Window& w);
