@@ -1,26 +1,45 @@
+// The File Former's text work: the replacement, the preview rows and one
+// line's splitting on their own, and the two exports through the window
+// against mawk.
+
+// Qt's keyword macros ("slots") would clash with the splitter's own names.
+#define QT_NO_KEYWORDS
+
 #include <benchmark/benchmark.h>
-
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/peers.h"
-#include "fileformer/CompactFile.h"
-#include "fileformer/ExportLines.h"
+#include "fileformer/ExportRun.h"
+#include "fileformer/File_Checker.h"
 #include "fileformer/Preview.h"
 #include "fileformer/Split.h"
 #include "fileformer/Transform.h"
+#include "platform/fw.h"
+#include "shell/globals/Module1.h"
+#include "shell/globals/WindowCalls.h"
 
 namespace {
-
-// Best times of several runs each (--benchmark_min_time), ours and mawk's
-// alike, so a busy machine disturbs the ratio less.
 
 // Lines as a foreign meter file holds them, some with multi-byte text.
 std::string Records(int lines) {
@@ -79,28 +98,35 @@ void BM_SplitLine(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitLine);
 
-// --- The two exports on a large file of records, against mawk doing the
-// same filter and column choice on the same file in the same run.
+// --- The two exports through the File Former's own window, against mawk
+// doing the same work on the same file in the same run: records cut at "(",
+// the replacement of "." by "," (the window's default), the filter "A" on the
+// second field and the first field saved. Each run of ours is followed by one
+// of mawk's; the ratio is taken on the best processor time of each (user and
+// system: on a machine that others share, wall time says more about them than
+// about the work compared), and only when both wrote the same text.
 
-// Size of the record file in MB: VEK_FF_BENCH_MB, else a small default so
+// Size of each record file in MB: VEK_FF_BENCH_MB, else a small default so
 // the short CI run stays short (run with VEK_FF_BENCH_MB=100 for the full
 // measurement).
 int64_t RecordFileMB() { return bench::SizeFromEnv("VEK_FF_BENCH_MB", 8); }
 
-// A folder of its own for the record file and the outputs, removed at the
-// end of the run.
+// A folder of its own for the record files, the outputs and the window's
+// settings and log, removed at the end of the run.
 const std::string& BenchFolder() { return bench::ScratchFolder("vek_ff_bench"); }
 
-// CR LF records "(v;L;n;)", one in five with L = "A"; written once per run.
-const std::string& RecordFile() {
-  static const std::string path = [] {
-    const std::string p = BenchFolder() + "/records.txt";
-    std::ofstream out(p, std::ios::binary);
-    const int64_t bytes = RecordFileMB() * 1000 * 1000;
-    std::string chunk;
-    int64_t written = 0;
-    static const char kLetters[] = {'A', 'B', 'C', 'D', 'E'};
-    for (uint32_t i = 0; written < bytes; ++i) {
+// CR LF lines of `perLine` records "(v;L;n;)" each, v with one decimal, one
+// record in five with L = "A"; written once per run for each kind.
+std::string RecordFile(int perLine) {
+  const std::string path = BenchFolder() + "/records" + std::to_string(perLine) + ".txt";
+  if (std::filesystem::exists(path)) return path;
+  std::ofstream out(path, std::ios::binary);
+  const int64_t bytes = RecordFileMB() * 1000 * 1000;
+  static const char kLetters[] = {'A', 'B', 'C', 'D', 'E'};
+  std::string chunk;
+  int64_t written = 0;
+  for (uint32_t i = 0; written < bytes;) {
+    for (int k = 0; k < perLine; ++k, ++i) {
       chunk += '(';
       chunk += std::to_string(i % 97);
       chunk += '.';
@@ -109,132 +135,242 @@ const std::string& RecordFile() {
       chunk += kLetters[(i * 7) % 5];
       chunk += ';';
       chunk += std::to_string(i % 100);
-      chunk += ";)\r\n";
-      if (chunk.size() >= (1 << 20)) {
-        out << chunk;
-        written += static_cast<int64_t>(chunk.size());
-        chunk.clear();
-      }
+      chunk += ";)";
     }
-    out << chunk;
-    return p;
-  }();
+    chunk += "\r\n";
+    if (chunk.size() >= (1 << 20)) {
+      out << chunk;
+      written += static_cast<int64_t>(chunk.size());
+      chunk.clear();
+    }
+  }
+  out << chunk;
   return path;
 }
 
-fileformer::ExportSettings BenchSettings(int32_t saveColumn) {
-  fileformer::ExportSettings s;
-  s.split = {"(", ")", ";", 3, ""};
-  fileformer::ReadChoices(s.split, 1, "A", saveColumn, "Spalte1");
-  s.transform = fileformer::TextTransform::Of("", ".", ",");  // the window's default replacement
-  return s;
+std::string WholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct PlainTarget final : fileformer::ExportTarget {
-  fileformer::CompactWriter* values = nullptr;
-  void WriteValue(float v) override {
-    if (values) values->Append(v);
+// Answers the window's dialogs: the record file to open, the file to save.
+// A failure that shows a box names itself in the status line as well.
+class BenchDialogs final : public fw::DialogProvider {
+ public:
+  std::string open, save;
+  void MessageBox(const std::string&) override {}
+  std::optional<fw::FolderItem> OpenFile(const std::string&) override { return fw::FolderItem(open); }
+  std::optional<fw::FolderItem> SaveFile(const std::string&, const std::string&) override {
+    return fw::FolderItem(save);
   }
-  void RecordDone(int32_t) override {}
-  void LineCounted(int32_t) override {}
-  void Pass() override {}
-  bool LineDone(const fileformer::TransformSteps&) override { return true; }
 };
 
-// Processor time (user and system) of this process and of the children that
-// have ended: on a machine that others share, wall time says more about them
-// than about the work compared.
-double CpuSeconds(int who) {
-  rusage u{};
-  ::getrusage(who, &u);
+// The File Former alone, without the shell's windows behind it.
+class NoShell final : public WindowCalls {
+ public:
+  void ShowControlPanelModal() override {}
+  std::optional<int32_t> OpenPanelPortRow() override { return std::nullopt; }
+  void ShowMainWindow() override {}
+};
+
+// Runs the event loop until done() holds, as the program's own loop runs
+// while an export thread works.
+void RunEventLoopUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  loop.exec();
+}
+
+// The File Former as a user leaves it before an export: the record file
+// loaded, the preview built, the second column chosen as filter column with
+// the filter value "A", the first column to save; the replacement "." by ","
+// as the window opens with it.
+class FormerWindow {
+ public:
+  explicit FormerWindow(const std::string& input) {
+    setenv("VEKPLOT_DIR", BenchFolder().c_str(), 1);
+    setenv("VEKPLOT_SERIAL_PORTS", "", 1);
+    Module1::InitializeGlobals();
+    Module1::InitComArrays();
+    Module1::Satz_Start = "(";
+    Module1::Satz_Stop = ")";
+    Module1::Feld_Trenn = ";";
+    previousCalls_ = WindowCalls::Install(&noShell_);
+    auto d = std::make_unique<BenchDialogs>();
+    dialogs_ = d.get();
+    previousDialogs_ = fw::SetDialogProvider(std::move(d));
+    w_ = &File_Checker::Get();
+
+    dialogs_->open = input;
+    w_->openTextBtn_Action();
+    w_->Bt_Anwenden_Action();
+    RunEventLoopUntil([this] { return !fileformer::PreviewRunning(*w_); });
+    if (w_->Status_Anz->Text() != "Anwenden beendet.") {
+      error_ = "the preview did not end: " + w_->Status_Anz->Text();
+      return;
+    }
+    w_->pop_Aus_Spalte->SetListIndex(1);
+    for (int i = 0; i < w_->pop_Mit_Filter->ListCount(); ++i)
+      if (w_->pop_Mit_Filter->List(i) == "A") w_->pop_Mit_Filter->SetListIndex(i);
+    w_->pop_SP_Speichern->SetListIndex(0);
+    if (w_->pop_Mit_Filter->Text() != "A" || w_->pop_SP_Speichern->Text() != "Spalte1")
+      error_ = "the preview offers no filter value A";
+  }
+  ~FormerWindow() {
+    if (fw::OpenInstance<File_Checker>() == w_) w_->Close();
+    fw::SetDialogProvider(std::move(previousDialogs_));
+    WindowCalls::Install(previousCalls_);
+  }
+  FormerWindow(const FormerWindow&) = delete;
+  FormerWindow& operator=(const FormerWindow&) = delete;
+
+  const std::string& Error() const { return error_; }
+
+  // Presses the export button, answers its save dialog with `out` (a new
+  // file each time, as the peers write) and runs the event loop until the
+  // export has ended. Answers the status line then.
+  std::string Export(void (File_Checker::*press)(), const std::string& out) {
+    std::filesystem::remove(out);
+    dialogs_->save = out;
+    (w_->*press)();
+    RunEventLoopUntil([this] { return !fileformer::ExportRunning(*w_); });
+    return w_->Status_Anz->Text();
+  }
+
+ private:
+  NoShell noShell_;
+  WindowCalls* previousCalls_ = nullptr;
+  BenchDialogs* dialogs_ = nullptr;
+  std::unique_ptr<fw::DialogProvider> previousDialogs_;
+  File_Checker* w_ = nullptr;
+  std::string error_;
+};
+
+// Processor time (user and system) of this process.
+double CpuSeconds(const rusage& u) {
   auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
   return s(u.ru_utime) + s(u.ru_stime);
+}
+double SelfCpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return CpuSeconds(u);
+}
+double WallSeconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 struct Times {
   double wall = 1e9, cpu = 1e9;  // best of the runs
+  void Add(double w, double c) {
+    wall = std::min(wall, w);
+    cpu = std::min(cpu, c);
+  }
 };
 
-void Measure(Times& best, int who, const std::function<void()>& run) {
-  const double cpu0 = CpuSeconds(who);
+// One run of mawk with RS="(" and FS=";" and `program` on `input`, its
+// output into `out`; false when it cannot run or fails.
+bool RunMawk(const std::string& program, const std::string& input, const std::string& out, Times& times) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> args = {"mawk", "-v", "RS=(", "-F;", program, input};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const auto t0 = std::chrono::steady_clock::now();
-  run();
-  best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  best.cpu = std::min(best.cpu, CpuSeconds(who) - cpu0);
-}
-
-// mawk's best times of `runs` for the same filter (column 2 = "A") and
-// column choice (1); negative when mawk cannot run.
-Times MawkTimes(const std::string& program, int64_t runs) {
-  const std::string cmd = "mawk -F';' '" + program + "' '" + RecordFile() + "' > '" + BenchFolder() + "/mawk.out'";
-  Times best;
-  for (int64_t i = 0; i < runs; ++i) {
-    int rc = 0;
-    Measure(best, RUSAGE_CHILDREN, [&] { rc = std::system(cmd.c_str()); });
-    if (rc != 0) return Times{-1, -1};
-  }
-  return best;
-}
-
-double PeakRssMB() {
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "mawk", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
   rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
+  if (::wait4(pid, &status, 0, &u) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  times.Add(WallSeconds(t0), CpuSeconds(u));
+  return true;
+}
+
+// mawk's part of the work. Both first replace "." by "," in the record, so
+// the filter sees the second field as the window shows it. The compact peer
+// then reads the first field as the number the window reads from its decimal
+// comma and prints it as awk prints a number; the office peer prints the
+// first field as the office text holds it.
+constexpr const char* kMawkCompact = R"({ gsub(/\./, ",") } $2 == "A" { v = $1; sub(/,/, ".", v); print v + 0 })";
+constexpr const char* kMawkOffice = R"({ gsub(/\./, ",") } $2 == "A" { printf "%s;\r\n", $1 })";
+
+// The values of a compact file as text, a line each as awk prints a number
+// (OFMT "%.6g", which prints a whole number below 1e6 as awk does); "" when
+// its leading fields are not those of a finished file.
+std::string DecodedCompact(const std::string& bytes) {
+  auto at = [&](size_t offset) {
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
+    return std::bit_cast<float>(bits);  // little-endian, whatever this machine's order
+  };
+  if (bytes.size() < 8 || at(0) != static_cast<float>(bytes.size()) || at(4) != 1.0f) return std::string();
+  std::string text;
+  char line[32];
+  for (size_t off = 8; off + 4 <= bytes.size(); off += 4)
+    text.append(line, static_cast<size_t>(std::snprintf(line, sizeof line, "%.6g\n", static_cast<double>(at(off)))));
+  return text;
 }
 
 // The ratio is taken on processor time; wall times are shown beside it.
-void ReportAgainstMawk(benchmark::State& state, const char* what, const Times& ours, const Times& mawk) {
-  const double ratio = mawk.cpu > 0 ? mawk.cpu / ours.cpu : 0;
+void ReportAgainstMawk(benchmark::State& state, const std::string& what, const Times& ours, const Times& mawk) {
+  const double ratio = mawk.cpu / ours.cpu;
   state.counters["ours_cpu_s"] = ours.cpu;
   state.counters["mawk_cpu_s"] = mawk.cpu;
   state.counters["ours_wall_s"] = ours.wall;
   state.counters["mawk_wall_s"] = mawk.wall;
   state.counters["x_faster_than_mawk"] = ratio;
-  state.counters["peak_rss_MB"] = PeakRssMB();
-  std::printf("%s on %lld MB: %.3f s (wall %.3f s), mawk %.3f s (wall %.3f s): %.2fx faster than mawk\n", what,
-              static_cast<long long>(RecordFileMB()), ours.cpu, ours.wall, mawk.cpu, mawk.wall, ratio);
+  state.counters["peak_rss_MB"] = bench::PeakRssMb();
+  std::printf("%s on %lld MB: %.3f s (wall %.3f s), mawk %.3f s (wall %.3f s): %.2fx faster than mawk\n",
+              what.c_str(), static_cast<long long>(RecordFileMB()), ours.cpu, ours.wall, mawk.cpu, mawk.wall, ratio);
 }
 
-void BM_CompactExportVsMawk(benchmark::State& state) {
-  const std::string& input = RecordFile();
-  const fileformer::ExportSettings settings = BenchSettings(0);
-  const fw::FolderItem out(BenchFolder() + "/out.vek");
-  Times best;
+// One export through the window against its mawk peer; range(0) is the
+// number of records per line.
+void ExportVsMawk(benchmark::State& state, bool compact) {
+  const int perLine = static_cast<int>(state.range(0));
+  const std::string input = RecordFile(perLine);
+  const std::string out = BenchFolder() + (compact ? "/out.vek" : "/office.txt");
+  const std::string peerOut = BenchFolder() + "/mawk.out";
+  const std::string finished = compact ? "Vekplot speichern beendet." : "Text-Office speichern beendet.";
+  FormerWindow former(input);
+  if (!former.Error().empty()) return state.SkipWithError(former.Error().c_str());
+  Times ours, mawk;
   for (auto _ : state) {
-    Measure(best, RUSAGE_SELF, [&] {
-      auto m = out.CreateBinaryFile("any");
-      fileformer::BeginCompactFile(*m);
-      fileformer::CompactWriter writer(*m);
-      PlainTarget target;
-      target.values = &writer;
-      auto in = fw::FolderItem(input).OpenAsTextFile();
-      fileformer::CompactExportLines(*in, settings, target);
-      fileformer::FinishCompactFile(*m);
-      m->Close();
-    });
+    const double cpu0 = SelfCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string status =
+        former.Export(compact ? &File_Checker::BT_Vek_Save_Action : &File_Checker::BT_Office_save_Action, out);
+    ours.Add(WallSeconds(t0), SelfCpuSeconds() - cpu0);
+    if (status != finished) return state.SkipWithError(("the export ended with: " + status).c_str());
+    state.PauseTiming();
+    const bool ran = RunMawk(compact ? kMawkCompact : kMawkOffice, input, peerOut, mawk);
+    state.ResumeTiming();
+    if (!ran) return state.SkipWithError("mawk did not run (scripts/setup.sh installs it)");
   }
-  ReportAgainstMawk(state, "compact export", best, MawkTimes("$2==\"A\"{print substr($1,2)}", state.iterations()));
+  const std::string program = compact ? DecodedCompact(WholeFile(out)) : WholeFile(out);
+  if (program.empty() || program != WholeFile(peerOut))
+    return state.SkipWithError("the export and mawk wrote different texts: no ratio");
+  const std::string what = std::string(compact ? "compact" : "office") + " export, " + std::to_string(perLine) +
+                           (perLine == 1 ? " record" : " records") + " per line,";
+  ReportAgainstMawk(state, what, ours, mawk);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * RecordFileMB() * 1000 * 1000);
 }
-BENCHMARK(BM_CompactExportVsMawk)->Unit(benchmark::kMillisecond);
 
-void BM_OfficeExportVsMawk(benchmark::State& state) {
-  const std::string& input = RecordFile();
-  const fileformer::ExportSettings settings = BenchSettings(0);
-  const fw::FolderItem out(BenchFolder() + "/office.txt");
-  Times best;
-  for (auto _ : state) {
-    Measure(best, RUSAGE_SELF, [&] {
-      auto text = out.CreateTextFile();
-      PlainTarget target;
-      auto in = fw::FolderItem(input).OpenAsTextFile();
-      fileformer::OfficeExportLines(*in, settings, *text, target);
-      text->Close();
-    });
-  }
-  ReportAgainstMawk(state, "office export", best, MawkTimes("$2==\"A\"{printf \"%s;\\r\\n\", substr($1,2)}", state.iterations()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * RecordFileMB() * 1000 * 1000);
-}
-BENCHMARK(BM_OfficeExportVsMawk)->Unit(benchmark::kMillisecond);
+// One record per line, and several.
+constexpr int kSeveralPerLine = 4;
+
+void BM_CompactExportVsMawk(benchmark::State& state) { ExportVsMawk(state, true); }
+BENCHMARK(BM_CompactExportVsMawk)->Arg(1)->Arg(kSeveralPerLine)->Unit(benchmark::kMillisecond);
+
+void BM_OfficeExportVsMawk(benchmark::State& state) { ExportVsMawk(state, false); }
+BENCHMARK(BM_OfficeExportVsMawk)->Arg(1)->Arg(kSeveralPerLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,17 +34,6 @@ CompactWriter::CompactWriter(fw::BinaryStream& m, int64_t maxValues)
   m_.SetPosition(end_);
 }
 
-bool CompactWriter::Append(float value) {
-  if (end_ + 4 > maxLength_) {
-    full_ = true;
-    return false;
-  }
-  if (m_.WriteError()) return false;
-  m_.WriteSingle(value);
-  end_ += 4;
-  return !m_.WriteError();
-}
-
 bool FinishCompactFile(fw::BinaryStream& m) {
   const int64_t end = DataEnd(m);
   m.SetPosition(0);

@@ -28,15 +28,27 @@ bool BeginCompactFile(fw::BinaryStream& m);
 // file holds maxValues (at most kCompactMaxValues), or when a write has failed.
 bool AppendCompactValue(fw::BinaryStream& m, float value, int64_t maxValues = kCompactMaxValues);
 // Appends values one after another, keeping the data end itself instead of
-// asking the file at every value (the stream buffers the writes).
+// asking the file at every value (the stream buffers the writes, and its
+// error is asked once per run of values, by Failed).
 class CompactWriter {
  public:
   // Values go to the end of m as it stands (past the two leading floats).
   explicit CompactWriter(fw::BinaryStream& m, int64_t maxValues = kCompactMaxValues);
-  // As AppendCompactValue.
-  bool Append(float value);
+  // False (nothing written) once the file holds maxValues. A failed write
+  // shows in Failed.
+  bool Append(float value) {
+    if (end_ + 4 > maxLength_) {
+      full_ = true;
+      return false;
+    }
+    m_.WriteSingle(value);
+    end_ += 4;
+    return true;
+  }
   // No more values fit (as against a failed write).
   bool Full() const { return full_; }
+  // A value did not fit, or a write of the file failed.
+  bool Failed() const { return full_ || m_.WriteError(); }
 
  private:
   fw::BinaryStream& m_;

@@ -13,9 +13,9 @@ PendingText::~PendingText() {
   if (!text_.empty() && ok_) out_.Write(text_);
 }
 
-void PendingText::Append(std::string_view t, const TextTransform& transform, TransformSteps* steps) {
+bool PendingText::Append(std::string_view t, const TextTransform& transform, TransformSteps* steps) {
   transform.ApplyAppend(t, text_, steps);
-  if (text_.size() >= kOfficeChunk) Write();
+  return text_.size() < kOfficeChunk || Write();
 }
 
 bool PendingText::Write() {

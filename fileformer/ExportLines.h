@@ -69,10 +69,9 @@ class PendingText {
  public:
   explicit PendingText(fw::TextOutputStream& out);
   ~PendingText();
-  // t after the removal list and the replacement.
-  void Append(std::string_view t, const TextTransform& transform, TransformSteps* steps);
+  // t after the removal list and the replacement; false once a write failed.
+  bool Append(std::string_view t, const TextTransform& transform, TransformSteps* steps);
   bool Write();  // false once a write failed
-  bool Ok() const { return ok_; }
 
  private:
   fw::TextOutputStream& out_;
@@ -100,8 +99,9 @@ bool OfficeExportLines(fw::TextInputStream& in, const ExportSettings& settings, 
     TransformSteps steps;
     // A line with no office text (no record accepted) has nothing to replace;
     // a removal list still names its step.
-    if (!text.empty() || !settings.transform.removal.empty()) pending.Append(text, settings.transform, &steps);
-    if (!pending.Ok() || !target.LineDone(steps)) break;
+    if ((!text.empty() || !settings.transform.removal.empty()) && !pending.Append(text, settings.transform, &steps))
+      break;
+    if (!target.LineDone(steps)) break;
   }
   return pending.Write();
 }

@@ -83,49 +83,51 @@ std::unique_ptr<fw::TextInputStream> OpenExportInput(File_Checker& w) {
 
 bool RedrawPacer::Due() {
   if (--countdown_ > 0) return false;
-  countdown_ = kCallsPerClockRead;
+  countdown_ = callsPerClockRead_;
   const int64_t now = clock_();
   if (now - last_ < kRedrawMs) return false;
   last_ = now;
   return true;
 }
 
-void WindowExportTarget::WriteValue(float value) {
-  if (values_) values_->Append(value);
+WindowExportTarget::WindowExportTarget(File_Checker& w, CompactWriter* values)
+    : w_(w), values_(values), untilTurn_(fw::YieldsBeforeTurn()), done_(w.Save_Status) {}
+
+bool WindowExportTarget::Turn() {
+  ShowCounted();
+  // The pacing is asked only when there is something new to show.
+  if ((step_ || recordDone_ >= 0) && pacer_.Due()) ShowProgress();
+  // A full disk, or a file that holds no more values: the rest could not be
+  // written either.
+  const bool go = !values_ || !values_->Failed();
+  fw::YieldTurn();
+  untilTurn_ = fw::YieldsBeforeTurn();
+  return go;
 }
 
-void WindowExportTarget::RecordDone(int32_t e) {
-  lastDone_ = int64_t{w_.Save_Status} + e;
-  if (pacer_.Due()) ShowLast();
-}
-
-void WindowExportTarget::LineCounted(int32_t len) {
-  w_.Save_Status = static_cast<int32_t>(std::min<int64_t>(int64_t{w_.Save_Status} + len, INT32_MAX));
-}
-
-bool WindowExportTarget::LineDone(const TransformSteps& steps) {
-  if (steps.anyReplaced && !titled_) {
+void WindowExportTarget::ShowCounted() {
+  w_.Save_Status = static_cast<int32_t>(std::min<int64_t>(done_, INT32_MAX));
+  if (replaced_ && !titled_) {
     w_.SetTitle(w_.Text_Maske);
     titled_ = true;
   }
-  if (const char* step = steps.StatusText()) lastStep_ = step;
-  fw::Yield();
-  // A full disk, or a file that holds no more values: the rest could not be
-  // written either.
-  if (values_ && w_.M && (w_.M->WriteError() || values_->Full())) return false;
-  return true;
 }
 
-void WindowExportTarget::ShowLast() {
-  if (lastStep_) {
-    w_.Status_Anz->SetText(lastStep_);
-    lastStep_ = nullptr;
+void WindowExportTarget::ShowProgress() {
+  if (step_) {
+    w_.Status_Anz->SetText(step_);
+    step_ = nullptr;
   }
   // No input length to relate to (an input that was empty when the export
   // began): no progress to show.
-  if (lastDone_ >= 0 && w_.Save_laenge > 0)
-    w_.Proz_Anz->SetText(fw::Format(static_cast<double>(lastDone_) / w_.Save_laenge, "# .#%"));
-  lastDone_ = -1;
+  if (recordDone_ >= 0 && w_.Save_laenge > 0)
+    w_.Proz_Anz->SetText(fw::Format(static_cast<double>(recordDone_) / w_.Save_laenge, "# .#%"));
+  recordDone_ = -1;
+}
+
+void WindowExportTarget::ShowLast() {
+  ShowCounted();
+  ShowProgress();
 }
 
 }  // namespace fileformer

@@ -65,42 +65,69 @@ std::unique_ptr<fw::TextInputStream> OpenExportInput(File_Checker& w);
 
 // Limits the redraws of a field to 20 a second: Due answers true at most
 // once in 50 ms (the first call included), and reads the clock only every
-// kCallsPerClockRead calls.
+// callsPerClockRead calls.
 class RedrawPacer {
  public:
   static constexpr int64_t kRedrawMs = 50;
   static constexpr int32_t kCallsPerClockRead = 512;
-  explicit RedrawPacer(std::function<int64_t()> clock = fw::MonotonicMs) : clock_(std::move(clock)) {}
+  explicit RedrawPacer(std::function<int64_t()> clock = fw::MonotonicMs,
+                       int32_t callsPerClockRead = kCallsPerClockRead)
+      : clock_(std::move(clock)), callsPerClockRead_(callsPerClockRead) {}
   bool Due();
 
  private:
   std::function<int64_t()> clock_;
+  int32_t callsPerClockRead_;
   int32_t countdown_ = 1;
   int64_t last_ = INT64_MIN / 2;
 };
 
-// The window's side of an export: the progress of the records (paced), the
-// step texts of the removal and the replacement (paced), the title once, a
-// yield after each line, and the values into the compact file.
+// The window's side of an export: a yield after every pass of the splitting
+// and after every line, the progress of the records, the step texts of the
+// removal and the replacement, the title once, the values into the compact
+// file. The lines only count: what those yields and the display do is done
+// at each turn, the yield where a yield each may switch (see
+// fw::YieldsBeforeTurn), for all the lines since the last one. So the window
+// shows and switches as with a yield each, and a line costs no call.
 class WindowExportTarget final : public ExportTarget {
  public:
   // values: the compact file's writer, nullptr for the office export.
-  WindowExportTarget(File_Checker& w, CompactWriter* values) : w_(w), values_(values) {}
-  void WriteValue(float value) override;
-  void RecordDone(int32_t e) override;
-  void LineCounted(int32_t len) override;
-  void Pass() override { fw::Yield(); }
-  bool LineDone(const TransformSteps& steps) override;
-  // Shows the last progress and step text held back by the pacing.
+  WindowExportTarget(File_Checker& w, CompactWriter* values);
+  void WriteValue(float value) override {
+    if (values_) values_->Append(value);
+  }
+  void RecordDone(int32_t e) override { recordDone_ = done_ + e; }
+  void LineCounted(int32_t len) override { done_ += len; }
+  void Pass() override {
+    if (--untilTurn_ == 0) Turn();
+  }
+  // False at a turn once the compact file took no more values or a write to
+  // it failed.
+  bool LineDone(const TransformSteps& steps) override {
+    replaced_ = replaced_ || steps.anyReplaced;
+    if (const char* step = steps.StatusText()) step_ = step;
+    return --untilTurn_ != 0 || Turn();
+  }
+  // Shows what the lines since the last turn left to show, whatever the pacing.
   void ShowLast();
 
  private:
+  bool Turn();
+  // Save_Status and the title, at every turn.
+  void ShowCounted();
+  // The progress and the step text, paced.
+  void ShowProgress();
+
   File_Checker& w_;
   CompactWriter* values_;
-  RedrawPacer pacer_;
-  int64_t lastDone_ = -1;           // the progress numerator not yet shown
-  const char* lastStep_ = nullptr;  // the last step text not yet shown
+  uint32_t untilTurn_;
+  int64_t done_;                 // Save_Status as the lines have advanced it
+  int64_t recordDone_ = -1;      // the progress numerator not yet shown
+  const char* step_ = nullptr;   // the step text not yet shown
+  bool replaced_ = false;        // a line's removal or replacement changed it
   bool titled_ = false;
+  // Read at every turn: the turns come about once a millisecond.
+  RedrawPacer pacer_{fw::MonotonicMs, 1};
 };
 
 }  // namespace fileformer

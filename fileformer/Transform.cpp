@@ -91,14 +91,6 @@ double TextTransform::ValShown(std::string_view field) const {
   return fw::Val(std::string_view(swapped, field.size()));
 }
 
-const char* TransformSteps::StatusText() const {
-  // The replacement names its step only between two occurrences; the removal
-  // list names its own after every entry.
-  if (replacements >= 2) return "Zeichen Ersetzen";
-  if (filtered) return "Zeichen Filtern";
-  return nullptr;
-}
-
 TextTransform TextTransform::Of(std::string_view removalList, std::string alt, std::string neu) {
   TextTransform t;
   const std::string list = fw::Trim(removalList);

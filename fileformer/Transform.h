@@ -29,8 +29,14 @@ struct TransformSteps {
   int32_t replacements = 0;  // occurrences of the text to replace
   bool anyReplaced = false;  // the text changed (removal or replacement)
   // The step text the window's own removal and replacement leave in the
-  // status line for this text, nullptr for none.
-  const char* StatusText() const;
+  // status line for this text, nullptr for none: the replacement names its
+  // step only between two occurrences, the removal list its own after every
+  // entry.
+  const char* StatusText() const {
+    if (replacements >= 2) return "Zeichen Ersetzen";
+    if (filtered) return "Zeichen Filtern";
+    return nullptr;
+  }
 };
 
 // The removal list and the replacement as read once from the window: the

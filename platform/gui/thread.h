@@ -65,6 +65,18 @@ void YieldingRuns(size_t first, size_t last, Run&& run) {
   }
 }
 
+// For a loop that counts its yields itself where a call each would cost too
+// much and their number is not known ahead (so YieldingRuns does not fit):
+// YieldsBeforeTurn() yields are left up to and including the next one that
+// may switch; the loop counts them down, does at the last one what it shows
+// there and takes that one with YieldTurn(). The turns are those that a
+// Yield() each would give.
+inline uint32_t YieldsBeforeTurn() { return detail::yieldCountdown; }
+inline void YieldTurn() {
+  detail::yieldCountdown = 1;
+  Yield();
+}
+
 // True while code runs on a cooperative thread's stack.
 bool InCooperativeThread();
 // Runs fn on the main stack: directly there, or by switching to it from a thread.

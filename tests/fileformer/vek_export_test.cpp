@@ -464,6 +464,49 @@ TEST_F(VekExportTest, BothExportsTakeTheRecordsAsThePreviewShowsThem) {
   }
 }
 
+// Either export shows its steps as it goes: once its first line is done, the
+// status line names the replacement's step (two occurrences in the line), the
+// progress field shows that line's share and the title is put back; it is
+// put back only once, and at the end every line is counted.
+TEST_F(VekExportTest, EitherExportShowsItsStepsAsItGoes) {
+  std::string input;
+  for (int i = 0; i < 100; ++i) input += "(1.5;2.5;x;)\r\n";
+  const struct {
+    const char* what;
+    fw::PushButton* File_Checker::*button;
+    const char* output;
+    int save;  // the office text replaces in what it writes: all columns
+    const char* started;
+    const char* finished;
+  } kinds[] = {
+      {"compact", &File_Checker::BT_Vek_Save, "out.vek", 0, "Vekplot speichern gestartet.",
+       "Vekplot speichern beendet."},
+      {"office", &File_Checker::BT_Office_save, "office.txt", 3, "Text-Office speichern gestartet.",
+       "Text-Office speichern beendet."},
+  };
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.what);
+    File_Checker& w = Prepare(input);
+    Columns(k.save, 2, "Kein");
+    w.SetTitle("anders");
+    AnswerNextSaveDialog(std::string(k.output));
+    Click(w.*(k.button));
+    for (int i = 0; i < 100 && w.Status_Anz->Text() == k.started; ++i) Pump();
+    EXPECT_EQ(w.Status_Anz->Text(), "Zeichen Ersetzen");
+    EXPECT_EQ(w.Proz_Anz->Text(), fw::Format(12.0 / 1400, "# .#%"));  // the first record ends at 12 of 1400
+    EXPECT_EQ(w.Title(), "Vekplot File Former");
+    ASSERT_TRUE(fileformer::ExportRunning(w));
+    w.SetTitle("anders");
+    Finish();
+    EXPECT_EQ(w.Title(), "anders");
+    EXPECT_EQ(w.Save_Status, 1200);
+    EXPECT_EQ(w.Status_Anz->Text(), k.finished);
+    EXPECT_EQ(w.Proz_Anz->Text(), "100%");
+    w.Close();
+    Pump();
+  }
+}
+
 // The export yields as it goes: a timer of the window keeps firing while a
 // long export runs, and the export still writes every value.
 TEST_F(VekExportTest, TheWindowStaysLiveDuringALongExport) {

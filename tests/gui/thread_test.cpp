@@ -325,6 +325,44 @@ TEST_F(ThreadTest, InProductionAThreadSwitchesOnlyWhenItsSliceIsUsedUp) {
   EXPECT_LT(rounds, kYields / 100);
 }
 
+// A loop that counts its yields itself (YieldsBeforeTurn, YieldTurn) switches
+// where a Yield() each would: at every one in the deterministic mode of the
+// tests, only when the slice is used up in production.
+TEST_F(ThreadTest, YieldsCountedByTheLoopSwitchAtTheTurnsOfAYieldEach) {
+  constexpr int kYields = 20000;
+  for (const bool deterministic : {true, false}) {
+    for (const bool counted : {false, true}) {
+      SCOPED_TRACE(std::string(deterministic ? "deterministic" : "production") + (counted ? ", counted" : ", each"));
+      fw::detail::SetDeterministicThreads(deterministic);
+      int done = 0;
+      fw::Thread t;
+      t.Body = [&] {
+        uint32_t left = fw::YieldsBeforeTurn();
+        for (int i = 0; i < kYields; ++i) {
+          ++done;
+          if (!counted) {
+            fw::Yield();
+          } else if (--left == 0) {
+            fw::YieldTurn();
+            left = fw::YieldsBeforeTurn();
+          }
+        }
+      };
+      t.Run();
+      int rounds = 0;
+      while (t.IsRunning() && rounds <= kYields) {
+        fw::detail::RunPendingThreads();
+        ++rounds;
+      }
+      EXPECT_EQ(done, kYields);
+      if (deterministic)
+        EXPECT_EQ(rounds, kYields + 1);  // the start, then one round after each yield
+      else
+        EXPECT_LT(rounds, kYields / 100);
+    }
+  }
+}
+
 TEST_F(ThreadTest, InProductionTheEventLoopRunsTheThreads) {
   fw::detail::SetDeterministicThreads(false);
   std::string log;
