@@ -201,7 +201,7 @@ bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderIte
   fw::List<int32_t> entries;
   entries.Reset();
   for (int64_t mark : c.Marks)
-    entries.AppendSpare(static_cast<int32_t>(acquisition::kValueAreaStart + 4 * mark));
+    entries.AppendSpare(static_cast<int32_t>(acquisition::ValueOffset(acquisition::kValueAreaStart, mark)));
   const evaluation::DumpHeader header = evaluation::HeaderOfDump(c);
   const std::span<const int32_t> recorded(entries.Items().data(), static_cast<size_t>(entries.UBound()));
   if (!writer.Finish(header.Text, recorded) || !stream->Close()) return failed();
@@ -269,7 +269,8 @@ void ZEM2_Auswerten::ComputeSeriesStatistics() {
       const int64_t take = std::min(kStatChunk, count - done);
       // The table was checked against the file; a read that fails anyway
       // ends this series with what it has seen.
-      if (!Messtream || !acquisition::ReadValues(*Messtream, first + 4 * done, take, chunk.get())) break;
+      if (!Messtream || !acquisition::ReadValues(*Messtream, acquisition::ValueOffset(first, done), take, chunk.get()))
+        break;
       fw::YieldingRuns(0, static_cast<size_t>(take), [&](size_t a, size_t b) { r.Add(chunk.get() + a, b - a); });
       done += take;
     }
