@@ -90,11 +90,11 @@ MessfileProblem ReadFinished(fw::BinaryStream& stream, int64_t length, const uns
   std::vector<MessSeries> series;
   series.reserve(entries.size());
   int32_t maxCount = 0;
-  const int64_t lastValue = end - 4;
+  const int64_t lastValue = ValueOffset(end, -1);
   for (size_t i = 0; i < entries.size(); ++i) {
     // Series 0 starts at entry 0, series k >= 1 just after entry k; each
     // ends at the next entry, the last one at the data end.
-    const int64_t first = static_cast<int64_t>(entries[i]) + (i == 0 ? 0 : 4);
+    const int64_t first = ValueOffset(static_cast<int64_t>(entries[i]), i == 0 ? 0 : 1);
     const int64_t last = i + 1 < entries.size() ? static_cast<int64_t>(entries[i + 1]) : lastValue;
     const int64_t count = ValuesThrough(first, last);
     if (count > 0 && last > lastValue) return MessfileProblem::SeriesPastDataEnd;
@@ -185,13 +185,13 @@ bool MessfileWriter::Append(std::span<const float> values) {
   if (fits > 0) {
     stream_->SetPosition(DataEnd());
     if constexpr (std::endian::native == std::endian::little) {
-      stream_->WriteBytes(values.data(), fits * 4);
+      stream_->WriteBytes(values.data(), fits * kValueBytes);
     } else {
       std::array<uint32_t, 1024> chunk;
       for (size_t done = 0; done < fits;) {
         const size_t take = std::min(chunk.size(), fits - done);
         for (size_t i = 0; i < take; ++i) chunk[i] = LittleEndian(std::bit_cast<uint32_t>(values[done + i]));
-        stream_->WriteBytes(chunk.data(), take * 4);
+        stream_->WriteBytes(chunk.data(), take * kValueBytes);
         done += take;
       }
     }
@@ -288,13 +288,14 @@ MessfileContent ReadMessfile(fw::BinaryStream& stream) {
     // A run that was never stopped: no table; the values written so far are
     // everything from 64 to the last whole value.
     if (!HasPlaceholderHeader(head)) return done(MessfileProblem::NotMeasurementFile);
-    const int64_t end = kValueAreaStart + (length - kValueAreaStart) / 4 * 4;
+    const int64_t whole = ValuesBefore(kValueAreaStart, length);
+    const int64_t end = ValueOffset(kValueAreaStart, whole);
     if (end > kMaxDataEnd) return done(MessfileProblem::DataEndInvalid);
-    const int32_t count = static_cast<int32_t>((end - kValueAreaStart) / 4);
+    const int32_t count = static_cast<int32_t>(whole);
     c.Finished = false;
     c.DataEnd = end;
     c.Header = PlaceholderHeaderText();
-    c.Series = {{static_cast<int32_t>(kValueAreaStart), static_cast<int32_t>(end - 4), count}};
+    c.Series = {{static_cast<int32_t>(kValueAreaStart), static_cast<int32_t>(ValueOffset(end, -1)), count}};
     c.MaxCount = count;
     return done(MessfileProblem::None);
   }
@@ -314,11 +315,11 @@ MessfileContent ReadMessfile(fw::BinaryStream& stream) {
 bool ReadValues(fw::BinaryStream& stream, int64_t first, int64_t count, float* out) {
   if (first < 0 || count < 0) return false;
   const int64_t length = stream.Length();
-  if (first > length || count > (length - first) / 4) return false;
+  if (first > length || count > ValuesBefore(first, length)) return false;
   if (count == 0) return true;
   const int64_t savedPosition = stream.Position();
   stream.SetPosition(first);
-  const size_t bytes = static_cast<size_t>(count) * 4;
+  const size_t bytes = static_cast<size_t>(count * kValueBytes);
   const size_t got = stream.ReadBytes(out, bytes);
   stream.SetPosition(savedPosition);
   if (got != bytes) return false;
@@ -331,7 +332,7 @@ bool ReadValues(fw::BinaryStream& stream, int64_t first, int64_t count, std::vec
   if (first < 0 || count < 0) return false;
   // The range is checked before the room is taken.
   const int64_t length = stream.Length();
-  if (first > length || count > (length - first) / 4) return false;
+  if (first > length || count > ValuesBefore(first, length)) return false;
   out.resize(static_cast<size_t>(count));
   if (!ReadValues(stream, first, count, out.data())) {
     out.clear();

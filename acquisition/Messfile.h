@@ -31,10 +31,32 @@ inline constexpr int64_t kHeaderBlockBytes = 60;  // length byte, text, filler
 inline constexpr int32_t kMaxHeaderBytes = 59;
 inline constexpr int64_t kValueAreaStart = 64;
 inline constexpr char kHeaderFiller = '0';
+
+// --- value offsets: every value is one float32
+
+inline constexpr int64_t kValueBytes = 4;
+
+// The byte offset of value index of a stretch of values whose value 0 lies
+// at byte first.
+constexpr int64_t ValueOffset(int64_t first, int64_t index) { return first + kValueBytes * index; }
+// The whole values from byte first up to byte end (end itself not included);
+// 0 when end lies at or before first.
+constexpr int64_t ValuesBefore(int64_t first, int64_t end) { return end <= first ? 0 : (end - first) / kValueBytes; }
+// The values from byte first through the value at byte last, both included;
+// 0 when last lies before first.
+constexpr int64_t ValuesThrough(int64_t first, int64_t last) {
+  return last < first ? 0 : (last - first) / kValueBytes + 1;
+}
+// The file position of the value at byte offset: the file counted in values
+// from its start, so the first value (byte 64) is at position 16.
+constexpr int64_t FilePosition(int64_t offset) { return offset / kValueBytes; }
+
+// --- limits and placeholders
+
 // The last value count at which every offset is still exact in float32:
 // E = 64 + 4 * 16,777,200 = 67,108,864 = 2^26.
 inline constexpr int64_t kMaxValues = 16777200;
-inline constexpr int64_t kMaxDataEnd = kValueAreaStart + 4 * kMaxValues;
+inline constexpr int64_t kMaxDataEnd = ValueOffset(kValueAreaStart, kMaxValues);
 // A count stored as float32 is exact up to 2^24.
 inline constexpr int64_t kMaxSeriesCount = 16777216;
 // What offset 0 holds until the file is finished.
@@ -89,7 +111,7 @@ class MessfileWriter {
 
   bool Full() const { return count_ >= kMaxValues; }
   int64_t ValueCount() const { return count_; }
-  int64_t DataEnd() const { return kValueAreaStart + 4 * count_; }
+  int64_t DataEnd() const { return ValueOffset(kValueAreaStart, count_); }
   bool WriteError() const { return stream_->WriteError(); }
 
   // N and the entries at E, flushed; only then E at offset 0 and the header
@@ -160,25 +182,6 @@ struct MessfileContent {
 // before anything is trusted. Reads nothing outside the file and allocates
 // no more than the file holds. The stream's position is put back.
 MessfileContent ReadMessfile(fw::BinaryStream& stream);
-
-// --- value offsets: every value is one float32
-
-inline constexpr int64_t kValueBytes = 4;
-
-// The byte offset of value index of a stretch of values whose value 0 lies
-// at byte first.
-constexpr int64_t ValueOffset(int64_t first, int64_t index) { return first + kValueBytes * index; }
-// The whole values from byte first up to byte end (end itself not included);
-// 0 when end lies at or before first.
-constexpr int64_t ValuesBefore(int64_t first, int64_t end) { return end <= first ? 0 : (end - first) / kValueBytes; }
-// The values from byte first through the value at byte last, both included;
-// 0 when last lies before first.
-constexpr int64_t ValuesThrough(int64_t first, int64_t last) {
-  return last < first ? 0 : (last - first) / kValueBytes + 1;
-}
-// The file position of the value at byte offset: the file counted in values
-// from its start, so the first value (byte 64) is at position 16.
-constexpr int64_t FilePosition(int64_t offset) { return offset / kValueBytes; }
 
 // count values from byte offset first into out (little-endian float32, read
 // in one piece). False, with out empty, when the range is not wholly inside

@@ -445,7 +445,7 @@ int64_t ZEM2_Erfassen::ValuesInFile(bool finished) const {
   const int64_t written = writer_->ValueCount();
   if (finished || !Messtream) return written;
   // A file whose writes failed holds only what reached the disk.
-  return std::clamp<int64_t>((Messtream->Length() - acquisition::kValueAreaStart) / 4, 0, written);
+  return std::min(acquisition::ValuesBefore(acquisition::kValueAreaStart, Messtream->Length()), written);
 }
 
 void ZEM2_Erfassen::AbortOnWriteError() {

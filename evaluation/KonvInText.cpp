@@ -101,7 +101,8 @@ void KonvInText::Event_Run() {
       const int64_t take = std::min<int64_t>(kStretch, s.Count - k);
       // Sets the position, reads straight into the column and puts the
       // position back, without a yield; then the yields of its values.
-      if (!acquisition::ReadValues(*source, s.Start + 4 * k, take, column.data() + k)) return end.Failed(kReadError);
+      if (!acquisition::ReadValues(*source, acquisition::ValueOffset(s.Start, k), take, column.data() + k))
+        return end.Failed(kReadError);
       fw::YieldingRuns(0, static_cast<size_t>(take), [](size_t, size_t) {});
       k += take;
     }

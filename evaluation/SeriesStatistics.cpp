@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/runtime/text.h"
 
@@ -11,56 +14,110 @@ namespace evaluation {
 
 namespace {
 
-// Four lanes of floats (SSE on x86-64), for the block test below.
-using Lanes = float __attribute__((vector_size(16)));
-
-Lanes LoadLanes(const float* p) {
-  Lanes l;
-  std::memcpy(&l, p, sizeof l);
-  return l;
-}
-
-float Largest(Lanes l) { return std::max({l[0], l[1], l[2], l[3]}); }
-
-// Over one block: the largest and smallest of the values that may become a
-// maximum or minimum (prev and all of the block but its last value) and the
-// largest step. NaNs take part in nothing, as in the comparisons of Add.
+// The statistics run over pairs of neighbours: a candidate for minimum and
+// maximum, a[i], and its successor a[i + 1], whose distance is the step.
+// Each block of pairs is first bounded without positions, four pairs at a
+// time and without branches; only a bound that beats the running result is
+// then looked up in the block, which is still in the cache. NaNs take part in
+// nothing, as in the comparisons of Add.
+//
+// The helpers below are inlined into Add, so they are compiled for each
+// processor Add is compiled for.
 struct BlockBounds {
-  float hi, lo, step;
+  float lo, hi, step;
 };
 
-BlockBounds Bounds(float prev, const float* v, size_t n) {
+// Pairs per block: 4 KB of values stay in the first-level cache for the
+// look-up.
+constexpr size_t kBlock = 1024;
+
+#if defined(__SSE2__)
+// The distance of four neighbours; NaN where either is NaN.
+[[gnu::always_inline]] inline __m128 Steps(const float* a) {
+  return _mm_and_ps(_mm_sub_ps(_mm_loadu_ps(a + 1), _mm_loadu_ps(a)), _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+}
+[[gnu::always_inline]] inline float Lowest(__m128 v) {
+  v = _mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_cvtss_f32(_mm_min_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+[[gnu::always_inline]] inline float Highest(__m128 v) {
+  v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+  return _mm_cvtss_f32(_mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+#endif
+
+// The bounds of the m pairs of a[0 .. m]. MINPS and MAXPS answer their
+// second operand when the first is NaN, so a NaN never reaches the bounds,
+// which start as infinities and 0.
+[[gnu::always_inline]] inline BlockBounds Bounds(const float* a, size_t m) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  Lanes hi = {-kInf, -kInf, -kInf, -kInf}, lo = {kInf, kInf, kInf, kInf}, step = {0, 0, 0, 0};
-  size_t i = 1;
-  for (; i + 4 <= n; i += 4) {
-    const Lanes later = LoadLanes(v + i), earlier = LoadLanes(v + i - 1);
-    hi = earlier > hi ? earlier : hi;
-    lo = earlier < lo ? earlier : lo;
-    Lanes d = later - earlier;
-    d = d < 0 ? -d : d;
-    step = d > step ? d : step;
+  BlockBounds b{kInf, -kInf, 0.0f};
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Two sets of bounds, so neighbouring values don't wait on each other.
+  __m128 lo0 = _mm_set1_ps(kInf), lo1 = lo0, hi0 = _mm_set1_ps(-kInf), hi1 = hi0;
+  __m128 st0 = _mm_setzero_ps(), st1 = st0;
+  for (; i + 8 <= m; i += 8) {
+    const __m128 x0 = _mm_loadu_ps(a + i), x1 = _mm_loadu_ps(a + i + 4);
+    lo0 = _mm_min_ps(x0, lo0);
+    lo1 = _mm_min_ps(x1, lo1);
+    hi0 = _mm_max_ps(x0, hi0);
+    hi1 = _mm_max_ps(x1, hi1);
+    st0 = _mm_max_ps(Steps(a + i), st0);
+    st1 = _mm_max_ps(Steps(a + i + 4), st1);
   }
-  BlockBounds b{Largest(hi), -Largest(-lo), Largest(step)};
-  const auto take = [&b](float earlier, float later) {
-    if (earlier > b.hi) b.hi = earlier;
-    if (earlier < b.lo) b.lo = earlier;
-    const float d = std::fabs(later - earlier);
+  b = {Lowest(_mm_min_ps(lo0, lo1)), Highest(_mm_max_ps(hi0, hi1)), Highest(_mm_max_ps(st0, st1))};
+#endif
+  for (; i < m; ++i) {
+    const float x = a[i], d = std::fabs(a[i + 1] - x);
+    if (x < b.lo) b.lo = x;
+    if (x > b.hi) b.hi = x;
     if (d > b.step) b.step = d;
-  };
-  take(prev, v[0]);
-  for (; i < n; ++i) take(v[i - 1], v[i]);
+  }
   return b;
 }
 
-constexpr size_t kBlock = 1024;
+// The first of a[0 .. m - 1] that equals t or, for steps, the first pair of
+// a[0 .. m] whose step equals t; there is one.
+template <bool kSteps>
+[[gnu::always_inline]] inline size_t FirstOf(const float* a, size_t m, float t) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight a turn; the one found is then sought among them.
+  const __m128 target = _mm_set1_ps(t);
+  for (; i + 8 <= m; i += 8) {
+    const __m128 v = kSteps ? Steps(a + i) : _mm_loadu_ps(a + i);
+    const __m128 u = kSteps ? Steps(a + i + 4) : _mm_loadu_ps(a + i + 4);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpeq_ps(v, target), _mm_cmpeq_ps(u, target))) != 0) break;
+  }
+#endif
+  if constexpr (kSteps)
+    while (!(std::fabs(a[i + 1] - a[i]) == t)) ++i;
+  else
+    while (!(a[i] == t)) ++i;
+  return i;
+}
 
 }  // namespace
 
-void SeriesStatsCalculator::Add(const float* values, size_t n) {
+// Add is compiled twice where the processor may have AVX, plainly and in
+// AVX's encoding, and the program takes the one its processor runs. Qt's own
+// vector code may return with the upper halves of the AVX registers in use;
+// until they are cleared, every plain SSE instruction on a recent Intel core
+// waits on them, several times slower, while the same four lanes in AVX's
+// encoding do not. (Eight lanes of AVX would be faster still on a warm core,
+// but a core that has not run them for a while starts them slowly, and a
+// load runs them only briefly.)
+#if defined(__x86_64__) && !defined(__AVX__) && (defined(__GNUC__) || defined(__clang__))
+#define VEK_EACH_PROCESSOR [[gnu::target_clones("avx", "default")]]
+#else
+#define VEK_EACH_PROCESSOR
+#endif
+
+VEK_EACH_PROCESSOR void SeriesStatsCalculator::Add(const float* values, size_t n) {
   if (n == 0) return;
-  float mn = stat_.Min, mx = stat_.Max, grad = stat_.Gradient, prev = prev_;
-  int32_t mnPos = stat_.MinPos, mxPos = stat_.MaxPos, gradPos = stat_.GradientPos;
+  SeriesStats s = stat_;
+  float prev = prev_;  // the last value seen before
   int32_t c = count_ - 1;  // the position of prev
   if (count_ == 0) {
     prev = values[0];
@@ -68,49 +125,75 @@ void SeriesStatsCalculator::Add(const float* values, size_t n) {
     --n;
     c = 0;
   }
-  bool extremes = extremes_;
-  // The value-by-value comparisons run only on blocks that hold a new
-  // extreme or step, or the value minimum and maximum start from; after the
-  // first values most blocks hold none, and the test of a block runs four
-  // values at a time without branches.
-  while (n > 0) {
-    const size_t take = std::min(n, kBlock);
-    const BlockBounds b = Bounds(prev, values, take);
-    if (!extremes || b.hi > mx || b.lo < mn || b.step > grad) {
-      for (size_t i = 0; i < take; ++i, ++c) {
-        const float v = values[i];
-        if (!extremes && !std::isnan(prev)) {
-          mn = mx = prev;
-          mnPos = mxPos = c;
-          extremes = true;
-        }
-        if (mx < prev) {
-          mx = prev;
-          mxPos = c;
-        }
-        if (prev < mn) {
-          mn = prev;
-          mnPos = c;
-        }
-        const float step = std::fabs(prev - v);  // the same as the larger minus the smaller
-        if (grad < step) {
-          grad = step;
-          gradPos = c + 1;
-        }
-        prev = v;
-      }
-    } else {
-      prev = values[take - 1];
-      c += static_cast<int32_t>(take);
-    }
-    values += take;
-    n -= take;
+  // prev counts once its successor is seen.
+  if (n == 0) {
+    prev_ = prev;
+    count_ = c + 1;
+    return;
   }
-  stat_ = {mn, mx, grad, mnPos, mxPos, gradPos};
-  prev_ = prev;
-  count_ = c + 1;
-  extremes_ = extremes;
+  // The candidates are prev and all values but the last; minimum and maximum
+  // start from the first of them that is a number. Those before it are NaN
+  // and change nothing below.
+  if (!extremes_) {
+    float first = prev;
+    int32_t at = c;
+    for (size_t i = 0; std::isnan(first) && i + 1 < n; ++i) {
+      first = values[i];
+      at = c + 1 + static_cast<int32_t>(i);
+    }
+    if (!std::isnan(first)) {
+      s.Min = s.Max = first;
+      s.MinPos = s.MaxPos = at;
+      extremes_ = true;
+    }
+  }
+  const auto take = [&s](float x, float y, int32_t pos) {
+    if (s.Max < x) {
+      s.Max = x;
+      s.MaxPos = pos;
+    }
+    if (x < s.Min) {
+      s.Min = x;
+      s.MinPos = pos;
+    }
+    const float step = std::fabs(x - y);  // the same as the larger minus the smaller
+    if (s.Gradient < step) {
+      s.Gradient = step;
+      s.GradientPos = pos + 1;
+    }
+  };
+  take(prev, values[0], c);
+  // Then the pairs of values[0 .. n - 1]; the candidate values[i] stands at
+  // position c + 1 + i.
+  const size_t pairs = n - 1;
+  for (size_t at = 0; at < pairs; at += kBlock) {
+    const size_t m = std::min(kBlock, pairs - at);
+    const float* a = values + at;
+    const int32_t base = c + 1 + static_cast<int32_t>(at);
+    const BlockBounds b = Bounds(a, m);
+    // The running result changes in a block only when a bound beats it, and
+    // then it ends at the first value of the block that equals the bound.
+    if (b.hi > s.Max) {
+      const size_t i = FirstOf<false>(a, m, b.hi);
+      s.Max = a[i];
+      s.MaxPos = base + static_cast<int32_t>(i);
+    }
+    if (b.lo < s.Min) {
+      const size_t i = FirstOf<false>(a, m, b.lo);
+      s.Min = a[i];  // of equal zeros the first, with its sign
+      s.MinPos = base + static_cast<int32_t>(i);
+    }
+    if (b.step > s.Gradient) {
+      s.Gradient = b.step;
+      s.GradientPos = base + static_cast<int32_t>(FirstOf<true>(a, m, b.step)) + 1;
+    }
+  }
+  stat_ = s;
+  prev_ = values[n - 1];
+  count_ = c + 1 + static_cast<int32_t>(n);
 }
+
+#undef VEK_EACH_PROCESSOR
 
 SeriesStats ComputeSeriesStats(const float* values, int32_t n) {
   SeriesStatsCalculator r;

@@ -1,7 +1,6 @@
 #pragma once
 // The statistics of one measurement series and the duration text of a
 // measurement, apart from the window.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,34 +29,10 @@ struct SeriesStats {
 // extremes keeps its position, and a NaN takes part in none.
 class SeriesStatsCalculator {
  public:
-  void Add(float v) {
-    if (count_ > 0) {
-      const int32_t c = count_ - 1;  // the position of prev
-      if (!extremes_ && !std::isnan(prev_)) {
-        stat_.Min = stat_.Max = prev_;
-        stat_.MinPos = stat_.MaxPos = c;
-        extremes_ = true;
-      }
-      if (stat_.Max < prev_) {
-        stat_.Max = prev_;
-        stat_.MaxPos = c;
-      }
-      if (prev_ < stat_.Min) {
-        stat_.Min = prev_;
-        stat_.MinPos = c;
-      }
-      const float step = prev_ > v ? prev_ - v : v - prev_;
-      if (stat_.Gradient < step) {
-        stat_.Gradient = step;
-        stat_.GradientPos = c + 1;
-      }
-    }
-    prev_ = v;
-    ++count_;
-  }
-  // The same as Add for each of n values in turn, with the state in
-  // registers for the whole run.
+  // The values in runs of any length, as they come: runs give what value
+  // after value gives.
   void Add(const float* values, size_t n);
+  void Add(float v) { Add(&v, 1); }
   const SeriesStats& Result() const { return stat_; }
 
  private:

@@ -201,7 +201,7 @@ bool ZEM2_Auswerten::ConvertDump(fw::TextInputStream& probe, const fw::FolderIte
   fw::List<int32_t> entries;
   entries.Reset();
   for (int64_t mark : c.Marks)
-    entries.AppendSpare(static_cast<int32_t>(acquisition::kValueAreaStart + 4 * mark));
+    entries.AppendSpare(static_cast<int32_t>(acquisition::ValueOffset(acquisition::kValueAreaStart, mark)));
   const evaluation::DumpHeader header = evaluation::HeaderOfDump(c);
   const std::span<const int32_t> recorded(entries.Items().data(), static_cast<size_t>(entries.UBound()));
   if (!writer.Finish(header.Text, recorded) || !stream->Close()) return failed();
@@ -256,7 +256,11 @@ void ZEM2_Auswerten::ComputeSeriesStatistics() {
   Wert_Min_Pos.Redim(n - 1);
   Wert_Max_Pos.Redim(n - 1);
   ZGrad_Pos.Redim(n - 1);
-  std::vector<float> chunk;
+  // One piece of room for every read, taken once and never cleared: the
+  // reads fill it, and it stays in the cache between read and statistics.
+  int64_t longest = 0;
+  for (int32_t k = 0; k < n; ++k) longest = std::max<int64_t>(longest, Module1::MessreihenWertanz(k));
+  const auto chunk = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(std::min(kStatChunk, longest)));
   for (int32_t k = 0; k < n; ++k) {
     evaluation::SeriesStatsCalculator r;
     const int64_t first = Module1::Messreihen_Start(k);
@@ -265,8 +269,9 @@ void ZEM2_Auswerten::ComputeSeriesStatistics() {
       const int64_t take = std::min(kStatChunk, count - done);
       // The table was checked against the file; a read that fails anyway
       // ends this series with what it has seen.
-      if (!Messtream || !acquisition::ReadValues(*Messtream, first + 4 * done, take, chunk)) break;
-      fw::YieldingRuns(0, chunk.size(), [&](size_t a, size_t b) { r.Add(chunk.data() + a, b - a); });
+      if (!Messtream || !acquisition::ReadValues(*Messtream, acquisition::ValueOffset(first, done), take, chunk.get()))
+        break;
+      fw::YieldingRuns(0, static_cast<size_t>(take), [&](size_t a, size_t b) { r.Add(chunk.get() + a, b - a); });
       done += take;
     }
     const evaluation::SeriesStats& s = r.Result();

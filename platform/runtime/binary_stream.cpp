@@ -187,6 +187,15 @@ class FileBinaryStream final : public BinaryStream {
       }
       if (fd_ < 0) break;
       FlushWindow();
+      // A window or more goes straight to its destination: one copy instead
+      // of two, and the file is up to date after the flush. The window
+      // itself stays as it is.
+      if (n - done >= kWindow) {
+        const size_t got = detail::PReadSome(fd_, p + done, n - done, pos_);
+        done += got;
+        pos_ += static_cast<int64_t>(got);
+        break;
+      }
       start_ = pos_;
       len_ = detail::PReadSome(fd_, buf_.get(), kWindow, pos_);
       if (len_ == 0) break;

@@ -1,7 +1,9 @@
 // Series statistics, duration text and the pure load steps, as tables.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -50,51 +52,110 @@ TEST(SeriesStatistics, Table) {
   }
 }
 
-// Runs of values give what value after value gives, wherever the runs end
-// (the load hands over runs between two turns of the scheduler), with new
-// extremes early or late, NaN, infinities, signed zeros and long flat
-// stretches.
-TEST(SeriesStatistics, RunsMatchValueByValue) {
+// The statistics as plainly as they are defined, value by value: minimum and
+// maximum over all values but the last from the first that is a number, the
+// steps over all neighbours, strict comparisons.
+SeriesStats PlainStats(const std::vector<float>& v) {
+  SeriesStats s;
+  bool started = false;
+  for (size_t i = 0; i + 1 < v.size(); ++i) {
+    const float x = v[i];
+    const int32_t at = static_cast<int32_t>(i);
+    if (!started && !std::isnan(x)) {
+      s.Min = s.Max = x;
+      s.MinPos = s.MaxPos = at;
+      started = true;
+    }
+    if (x < s.Min) s.Min = x, s.MinPos = at;
+    if (x > s.Max) s.Max = x, s.MaxPos = at;
+  }
+  for (size_t i = 1; i < v.size(); ++i) {
+    const float d = v[i] > v[i - 1] ? v[i] - v[i - 1] : v[i - 1] - v[i];
+    if (d > s.Gradient) s.Gradient = d, s.GradientPos = static_cast<int32_t>(i);
+  }
+  return s;
+}
+
+// Bit for bit, so a zero of the other sign is a difference.
+std::string Bits(const SeriesStats& s) {
+  char text[128];
+  std::snprintf(text, sizeof text, "min %08x(%d) max %08x(%d) step %08x(%d)", std::bit_cast<uint32_t>(s.Min), s.MinPos,
+                std::bit_cast<uint32_t>(s.Max), s.MaxPos, std::bit_cast<uint32_t>(s.Gradient), s.GradientPos);
+  return text;
+}
+
+// The whole series at once, in runs of any length (the load hands over runs
+// between two turns of the scheduler, and chunks of the file) and value by
+// value give what the plain loop gives: with new extremes early, late, at
+// block boundaries or in every block, ties, NaN, infinities, signed zeros
+// and long flat stretches, and on random data.
+TEST(SeriesStatistics, MatchesThePlainLoop) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   uint64_t seed = 7;
   auto next = [&seed] { seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; return seed >> 33; };
-  std::vector<std::vector<float>> series;
-  for (size_t n : {1u, 2u, 5u, 1023u, 1024u, 1025u, 5000u}) {
-    std::vector<float> wave, rising, falling, noisy, flat(n, -0.0f);
+  std::vector<std::vector<float>> series = {
+      {}, {1}, {nan}, {-0.0f}, {1, 2}, {2, 1}, {nan, 1}, {1, nan}, {-0.0f, 0.0f}, {0.0f, -0.0f, 5},
+      {-0.0f, 0.0f, -0.0f, 0.0f, 1}, {inf, inf, 1}, {-inf, -inf, -inf}, {inf, -inf, nan, 3}, {nan, inf, 2},
+      {nan, nan, -inf, 0}, {3, nan, 3, nan, 1}, {1, 5, 1, 5, 0}, {0, 2, 0, 2}, {1e10f, 2e10f, 1}, {-1e10f, 0, 0}};
+  for (size_t n : {3u, 7u, 8u, 9u, 17u, 1023u, 1024u, 1025u, 1026u, 2049u, 5000u}) {
+    std::vector<float> wave, rising, falling, noisy, ties, zeros, flat(n, -0.0f);
     for (size_t i = 0; i < n; ++i) {
       wave.push_back(static_cast<float>(std::sin(static_cast<double>(i) * 0.01) * 100));
-      rising.push_back(static_cast<float>(i) * 0.5f);
-      falling.push_back(-static_cast<float>(i));
+      rising.push_back(static_cast<float>(i) * 0.5f);  // a new maximum in every block
+      falling.push_back(-static_cast<float>(i * i));   // a new minimum and a new step in every block
       noisy.push_back(static_cast<float>(next() % 20001) / 100.0f - 100.0f);
+      ties.push_back(static_cast<float>(next() % 3) - 1.0f);  // equal extremes and steps, and both zeros
+      if (ties.back() == 0.0f && next() % 2) ties.back() = -0.0f;
+      zeros.push_back(next() % 2 ? 5.0f : next() % 2 ? 0.0f : -0.0f);  // the smallest: zeros of both signs
     }
-    for (auto* v : {&wave, &rising, &falling, &noisy, &flat}) series.push_back(*v);
+    std::vector<float> negated = zeros;  // the largest: zeros of both signs
+    for (float& x : negated) x = -x;
+    for (auto* v : {&wave, &rising, &falling, &noisy, &ties, &zeros, &negated, &flat}) series.push_back(*v);
     series.push_back(std::vector<float>(n, nan));
-    if (n > 4) {
-      std::vector<float> special = noisy;
-      special[n / 2] = nan;
-      special[n / 3] = inf;
-      special[n - 2] = -inf;
-      special[n - 1] = 1e30f;  // the last value takes part in the last step only
-      series.push_back(special);
-      std::vector<float> nanFirst = wave;
-      nanFirst[0] = nanFirst[1] = nan;
-      series.push_back(nanFirst);
-      flat[n - 3] = 0.0f;
-      flat[n - 4] = 2.0f;
-      series.push_back(flat);
+    std::vector<float> special = noisy;
+    special[n / 2] = nan;
+    special[n / 3] = inf;
+    special[n - 2] = -inf;
+    special[n - 1] = 1e30f;  // the last value takes part in the last step only
+    series.push_back(special);
+    std::vector<float> nanFirst = wave;
+    nanFirst[0] = nanFirst[1] = nan;
+    series.push_back(nanFirst);
+    std::vector<float> nanStart(n, nan);  // the first number late
+    nanStart[n - 2] = -3;
+    series.push_back(nanStart);
+    flat[n - 3] = 0.0f;
+    flat[n - 4 + n % 2] = 2.0f;
+    series.push_back(flat);
+    // Extremes and steps on either side of a block boundary.
+    for (size_t at : {size_t{1022}, size_t{1023}, size_t{1024}, size_t{1025}}) {
+      if (at + 1 >= n) continue;
+      std::vector<float> edge(n, 1.0f);
+      edge[at] = 9;
+      edge[at + 1] = -9;
+      series.push_back(edge);
+      edge[at - 1] = 9;  // a tie just before the boundary wins
+      series.push_back(edge);
     }
   }
+  for (int k = 0; k < 20; ++k) {  // random lengths and random bits, NaNs and infinities among them
+    std::vector<float> v(next() % 4000);
+    for (float& x : v) x = std::bit_cast<float>(static_cast<uint32_t>(next() << 1 | (next() & 1)));
+    series.push_back(v);
+  }
   for (const auto& v : series) {
-    evaluation::SeriesStatsCalculator one;
+    SCOPED_TRACE(::testing::Message() << v.size() << " values");
+    const std::string want = Bits(PlainStats(v));
+    EXPECT_EQ(Bits(evaluation::ComputeSeriesStats(v.data(), static_cast<int32_t>(v.size()))), want);
+    evaluation::SeriesStatsCalculator one, runs;
     for (float x : v) one.Add(x);
-    evaluation::SeriesStatsCalculator runs;
+    EXPECT_EQ(Bits(one.Result()), want);
     for (size_t at = 0; at < v.size();) {
       const size_t take = std::min(v.size() - at, 1 + next() % 1500);
       runs.Add(v.data() + at, take);
       at += take;
     }
-    EXPECT_EQ(runs.Result(), one.Result()) << v.size() << " values";
-    EXPECT_EQ(evaluation::ComputeSeriesStats(v.data(), static_cast<int32_t>(v.size())), one.Result());
+    EXPECT_EQ(Bits(runs.Result()), want);
   }
 }
 
