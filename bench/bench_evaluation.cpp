@@ -17,8 +17,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -29,6 +27,7 @@
 #include <vector>
 
 #include "acquisition/Messfile.h"
+#include "bench/bench_windows.h"
 #include "bench/peers.h"
 #include "evaluation/ZEM2_Auswerten.h"
 #include "platform/fw.h"
@@ -79,30 +78,15 @@ std::string MeasurementFile(int series, int64_t data) {
   return path;
 }
 
-// Answers the window's dialogs: the file to open, the text file to save.
-class BenchDialogs final : public fw::DialogProvider {
- public:
-  std::string open, save;
-  std::vector<std::string> messages;
-  void MessageBox(const std::string& text) override { messages.push_back(text); }
-  std::optional<fw::FolderItem> OpenFile(const std::string&) override { return fw::FolderItem(open); }
-  std::optional<fw::FolderItem> SaveFile(const std::string&, const std::string&) override {
-    return fw::FolderItem(save);
-  }
-};
-
 // The evaluation window as a user has it, with its dialogs answered.
 struct EvaluationWindow {
-  BenchDialogs* dialogs;
+  bench::BenchDialogs* dialogs;
   std::unique_ptr<fw::DialogProvider> previous;
   ZEM2_Auswerten* w;
 
   EvaluationWindow() {
-    setenv("VEKPLOT_DIR", Folder().c_str(), 1);
-    setenv("VEKPLOT_SERIAL_PORTS", "", 1);
-    Module1::InitializeGlobals();
-    Module1::InitComArrays();
-    auto d = std::make_unique<BenchDialogs>();
+    bench::StartGlobals(Folder());
+    auto d = std::make_unique<bench::BenchDialogs>();
     dialogs = d.get();
     previous = fw::SetDialogProvider(std::move(d));
     w = &ZEM2_Auswerten::Get();
@@ -121,13 +105,7 @@ struct EvaluationWindow {
   void Export(const std::string& path) {
     dialogs->save = path;
     w->PbText_Action();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!w->TextExport || !w->TextExport->IsRunning()) loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
+    bench::RunEventLoopUntil([&] { return !w->TextExport || !w->TextExport->IsRunning(); }, 1);
   }
 };
 

@@ -12,8 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -29,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_windows.h"
 #include "bench/peers.h"
 #include "fileformer/ExportRun.h"
 #include "fileformer/File_Checker.h"
@@ -153,18 +152,6 @@ std::string WholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Answers the window's dialogs: the record file to open, the file to save.
-// A failure that shows a box names itself in the status line as well.
-class BenchDialogs final : public fw::DialogProvider {
- public:
-  std::string open, save;
-  void MessageBox(const std::string&) override {}
-  std::optional<fw::FolderItem> OpenFile(const std::string&) override { return fw::FolderItem(open); }
-  std::optional<fw::FolderItem> SaveFile(const std::string&, const std::string&) override {
-    return fw::FolderItem(save);
-  }
-};
-
 // The File Former alone, without the shell's windows behind it.
 class NoShell final : public WindowCalls {
  public:
@@ -173,18 +160,6 @@ class NoShell final : public WindowCalls {
   void ShowMainWindow() override {}
 };
 
-// Runs the event loop until done() holds, as the program's own loop runs
-// while an export thread works.
-void RunEventLoopUntil(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(5);
-  loop.exec();
-}
-
 // The File Former as a user leaves it before an export: the record file
 // loaded, the preview built, the second column chosen as filter column with
 // the filter value "A", the first column to save; the replacement "." by ","
@@ -192,15 +167,12 @@ void RunEventLoopUntil(const std::function<bool()>& done) {
 class FormerWindow {
  public:
   explicit FormerWindow(const std::string& input) {
-    setenv("VEKPLOT_DIR", BenchFolder().c_str(), 1);
-    setenv("VEKPLOT_SERIAL_PORTS", "", 1);
-    Module1::InitializeGlobals();
-    Module1::InitComArrays();
+    bench::StartGlobals(BenchFolder());
     Module1::Satz_Start = "(";
     Module1::Satz_Stop = ")";
     Module1::Feld_Trenn = ";";
     previousCalls_ = WindowCalls::Install(&noShell_);
-    auto d = std::make_unique<BenchDialogs>();
+    auto d = std::make_unique<bench::BenchDialogs>();
     dialogs_ = d.get();
     previousDialogs_ = fw::SetDialogProvider(std::move(d));
     w_ = &File_Checker::Get();
@@ -208,7 +180,7 @@ class FormerWindow {
     dialogs_->open = input;
     w_->openTextBtn_Action();
     w_->Bt_Anwenden_Action();
-    RunEventLoopUntil([this] { return !fileformer::PreviewRunning(*w_); });
+    bench::RunEventLoopUntil([this] { return !fileformer::PreviewRunning(*w_); }, 5);
     if (w_->Status_Anz->Text() != "Anwenden beendet.") {
       error_ = "the preview did not end: " + w_->Status_Anz->Text();
       return;
@@ -237,14 +209,14 @@ class FormerWindow {
     std::filesystem::remove(out);
     dialogs_->save = out;
     (w_->*press)();
-    RunEventLoopUntil([this] { return !fileformer::ExportRunning(*w_); });
+    bench::RunEventLoopUntil([this] { return !fileformer::ExportRunning(*w_); }, 5);
     return w_->Status_Anz->Text();
   }
 
  private:
   NoShell noShell_;
   WindowCalls* previousCalls_ = nullptr;
-  BenchDialogs* dialogs_ = nullptr;
+  bench::BenchDialogs* dialogs_ = nullptr;
   std::unique_ptr<fw::DialogProvider> previousDialogs_;
   File_Checker* w_ = nullptr;
   std::string error_;
