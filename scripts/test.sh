@@ -52,7 +52,7 @@ run_as_test_user() {  # program, test filter, how many tests must pass
   fi
   echo "$1 as $test_user: $3 passed ($2)"
 }
-run_as_test_user build/tests/runtime_tests 'Files.ConfigFolderWhenProgramFolderNotWritable' 1
+run_as_test_user build/tests/runtime_tests 'Files.ConfigFolderWhenProgramFolderNotWritable:Files.AReadOnlyFileIsNotReplaced' 2
 run_as_test_user build/tests/shell_tests \
   'Config.FileWithoutReadPermissionIsLeftAlone:Log.LogWithoutReadPermissionIsNotOverwritten' 2
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/runtime/posix_io.h"
+#include "platform/runtime/text.h"
 
 namespace fw {
 
@@ -227,13 +228,21 @@ FolderItem GetFolderItem(std::string_view nameOrPath) {
 
 namespace {
 
+// The longest part of a name a temporary name takes over: with ".tmp" and
+// its numbers it stays within the 255 bytes a file name may have.
+constexpr size_t kTempNameBase = 200;
+
 // Creates a new file under a free name beside path, with the mode of an
 // existing file at path; -1 on failure, the name in temp.
 int CreateSibling(const std::string& path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
+  const size_t nameAt = path.rfind('/') + 1;  // npos + 1 == 0: a bare name
+  std::string_view name = std::string_view(path).substr(nameAt);
+  if (name.size() > kTempNameBase) name = name.substr(0, CharCutBefore(name, kTempNameBase));
+  const std::string base = path.substr(0, nameAt) + std::string(name);
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    temp = base + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     fd = detail::OpenFile(temp.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd < 0 && errno != EEXIST) return -1;
   }
@@ -331,8 +340,9 @@ void HeldFile::Release() {
 bool OutputTargetAllowed(const FolderItem& target) {
   if (!target.IsValid()) return false;
   struct stat st{};
-  // Nothing there yet (or nothing to tell): the creation decides.
-  if (::stat(target.AbsolutePath().c_str(), &st) != 0) return true;
+  // Nothing there yet: the creation decides. Anything else that hides what
+  // is there (a loop of links, a folder that may not be searched) refuses.
+  if (::stat(target.AbsolutePath().c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISREG(st.st_mode)) return false;
   const std::lock_guard<std::mutex> lock(heldMutex);
   for (const HeldEntry& h : HeldEntries()) {
@@ -371,6 +381,9 @@ bool ReplaceFileAtomically(const FolderItem& target, std::string_view content) {
 int PendingFile::CreateTemporary() {
   if (!target_.IsValid() || temp_.IsValid() || !OutputTargetAllowed(target_)) return -1;
   const FolderItem replaced = LinkTarget(target_);
+  // A file its owner made read-only is not replaced behind its back, as
+  // writing into it would not be allowed either.
+  if (replaced.Exists() && ::access(replaced.AbsolutePath().c_str(), W_OK) != 0) return -1;
   std::string temp;
   const int fd = CreateSibling(replaced.AbsolutePath(), temp);
   if (fd < 0) return -1;

@@ -87,7 +87,8 @@ class HeldFile {
 // no plain file (a pipe, a device, a socket, a folder, or a link to one),
 // which might block the writer, swallow the output or never end; and for the
 // same file as one the program holds (HeldFile), which the output would
-// destroy. A target that does not exist yet is allowed (its folder decides).
+// destroy. A target that does not exist yet is allowed (its folder decides);
+// one that cannot be looked at (a loop of links, say) is refused.
 bool OutputTargetAllowed(const FolderItem& target);
 
 // The file a name stands for when the name is a symbolic link (links of
@@ -113,8 +114,8 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   // Creates the temporary file (with the mode of an existing target);
-  // nullptr when the target is refused (OutputTargetAllowed) or the folder
-  // takes no new file.
+  // nullptr when the target is refused (OutputTargetAllowed), is a file the
+  // user may not write, or the folder takes no new file.
   std::unique_ptr<BinaryStream> CreateBinaryFile();
   std::unique_ptr<TextOutputStream> CreateTextFile();
   // Once the stream is closed without error: the content made durable and

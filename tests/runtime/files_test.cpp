@@ -279,6 +279,35 @@ TEST(Files, PendingFileReplacesOnlyWhenCommitted) {
   EXPECT_EQ(nowhere.CreateBinaryFile(), nullptr);
   EXPECT_FALSE(nowhere.Commit());
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"link.vek", "other", "out.vek", "sub"}));
+
+  // The longest name a file may have still takes its temporary file.
+  const std::string longest = std::string(253, 'x') + "ä";
+  {
+    PendingFile pending(FolderItem(dir.path() + "/" + longest));
+    auto s = pending.CreateTextFile();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Write("long"));
+    EXPECT_TRUE(s->Close());
+    EXPECT_TRUE(pending.Commit());
+  }
+  ASSERT_TRUE(ReadWholeFile(FolderItem(dir.path() + "/" + longest), got));
+  EXPECT_EQ(got, "long");
+}
+
+// A file the user may not write is not replaced behind its back either.
+TEST(Files, AReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  TempFolder dir;
+  const FolderItem target(dir.path() + "/kept.txt");
+  ASSERT_TRUE(ReplaceFileAtomically(target, "kept"));
+  ASSERT_EQ(::chmod(target.AbsolutePath().c_str(), 0444), 0);
+  PendingFile pending(target);
+  EXPECT_EQ(pending.CreateTextFile(), nullptr);
+  EXPECT_FALSE(ReplaceFileAtomically(target, "new"));
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(target, got));
+  EXPECT_EQ(got, "kept");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"kept.txt"});
 }
 
 // A socket in the test folder, for the targets that are no plain file.
@@ -307,6 +336,8 @@ TEST(Files, OutputTargetsThatAreNoPlainFileOrAHeldFileAreRefused) {
   ASSERT_EQ(::symlink(held.c_str(), (d + "/held-link").c_str()), 0);
   ASSERT_EQ(::link(held.c_str(), (d + "/held-hard").c_str()), 0);
   ASSERT_EQ(::mkdir((d + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("loop-b", (d + "/loop-a").c_str()), 0);  // a loop: nothing to tell what it is
+  ASSERT_EQ(::symlink("loop-a", (d + "/loop-b").c_str()), 0);
   const std::string socket = MakeSocket(d + "/socket");
   HeldFile hold{FolderItem(held)};
 
@@ -319,6 +350,7 @@ TEST(Files, OutputTargetsThatAreNoPlainFileOrAHeldFileAreRefused) {
       {d + "/fifo", false},       {d + "/fifo-link", false}, {"/dev/zero", false},
       {d + "/zero-link", false},  {d + "/folder", false},  {held, false},
       {d + "/held-link", false},  {d + "/held-hard", false}, {d + "/./held.vek", false},
+      {d + "/loop-a", false},
   };
   if (!socket.empty()) cases.push_back({socket, false});
   for (const Case& c : cases) {
