@@ -33,6 +33,16 @@ class ExportTest : public FileFormerTest {
     return w;
   }
 
+  // The window as Prepare leaves it with an empty text, then a capture from
+  // the meter into "Port_Open_.txt" started, its file the input now.
+  File_Checker& PrepareCapture(const fw::testing::PtyMeter& meter) {
+    StartProgram({meter.Path()});
+    File_Checker& w = Prepare("");
+    AnswerNextSaveDialog(std::string("Port_Open_.txt"));
+    Click(w.BT_Open_Port);
+    return w;
+  }
+
   void Framing(const std::string& start, const std::string& stop, const std::string& sep, int n) {
     File_Checker& w = File_Checker::Get();
     w.Start_Ch->SetText(start);
