@@ -19,11 +19,11 @@ constexpr const char* kWriteError = "Fehler beim Schreiben der Textdatei.";
 constexpr int64_t kStretch = 4096;
 
 // On every way out of a run, also when closing the window ends it: the text
-// file is closed, an unfinished one goes again (its temporary file; an older
-// file of the chosen name stays as it was), an open window shows how the run
-// ended and takes "Text" again, and a run ended by closing the window says
-// so in the log. The window is touched only while it is still the
-// evaluation window.
+// file is closed (by the window's close, when that ends the run), an
+// unfinished one goes again (its temporary file; an older file of the chosen
+// name stays as it was), an open window shows how the run ended and takes
+// "Text" again, and a run ended by closing the window says so in the log.
+// The window is touched only while it is still the evaluation window.
 class ExportEnd {
  public:
   explicit ExportEnd(ZEM2_Auswerten* window) : window_(window) {}

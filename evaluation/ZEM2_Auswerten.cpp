@@ -184,6 +184,9 @@ void ZEM2_Auswerten::Event_Open() {
 void ZEM2_Auswerten::Event_Close() {
   MeasurementWindow::Event_Close();
   LoadedFile.Release();
+  // A running export's text file goes with the window: its run, ended now or
+  // once the box it waits for returns, no longer touches this window.
+  fileStream.reset();
 }
 
 void ZEM2_Auswerten::ButtonsWithoutFile() {

@@ -9,10 +9,6 @@ constexpr size_t kOfficeChunk = size_t{1} << 20;
 
 PendingText::PendingText(fw::TextOutputStream& out) : out_(out) { text_.reserve(kOfficeChunk + 4096); }
 
-PendingText::~PendingText() {
-  if (!text_.empty() && ok_) out_.Write(text_);
-}
-
 bool PendingText::Append(std::string_view t, const TextTransform& transform, TransformSteps* steps) {
   transform.ApplyAppend(t, text_, steps);
   return text_.size() < kOfficeChunk || Write();

@@ -62,13 +62,12 @@ void CompactExportLines(fw::TextInputStream& in, const ExportSettings& settings,
   }
 }
 
-// The office text not yet written. What it holds is written also when the
-// thread is ended in between (its stack unwinds), so the file keeps every
-// line done.
+// The office text not yet written, sent to the stream in large pieces. A
+// run ended in between (a closed window unwinds the thread) leaves it
+// unwritten: the file it would go to is given up then.
 class PendingText {
  public:
   explicit PendingText(fw::TextOutputStream& out);
-  ~PendingText();
   // t after the removal list and the replacement; false once a write failed.
   bool Append(std::string_view t, const TextTransform& transform, TransformSteps* steps);
   bool Write();  // false once a write failed

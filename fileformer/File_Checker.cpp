@@ -149,6 +149,14 @@ void File_Checker::openTextBtn_Close() { WindowCalls::Get().ShowMainWindow(); }
 // Any key is taken; the readers convert the text with Val.
 bool File_Checker::S_Anzahl_KeyDown(const std::string&) { return false; }
 
+void File_Checker::SayFailure(const std::string& text, bool withBox, const std::string& statusDetail) {
+  Status_Anz->SetText(statusDetail.empty() ? text : text + " " + statusDetail);
+  Proz_Anz->SetText("");
+  Module1::PutInLog(text);
+  // Last: the status line and the log say it already while the box is up.
+  if (withBox) fw::MsgBox(text);
+}
+
 // --- the two exports (their threads: OfficeExport.cpp, VekExport.cpp)
 
 void File_Checker::BT_Office_save_Action() {

@@ -118,6 +118,11 @@ class File_Checker : public fw::Window {
   // filters: s with every entry of the removal list replaced by a blank.  File_Checker_Text.cpp
   std::string filters(const std::string& s);
   void close_port();                               // File_Checker_Port.cpp
+  // A failure, said where the window says its failures: the status line
+  // (the text, then statusDetail when there is one), the log and, when
+  // withBox, a message box. The progress field is emptied, so no share of
+  // the work stands beside a failure as if it were done.  File_Checker.cpp
+  void SayFailure(const std::string& text, bool withBox = false, const std::string& statusDetail = "");
 
  protected:
   void Layout() override;
@@ -137,4 +142,7 @@ class File_Checker : public fw::Window {
   void EndCaptureQuietly();
   // The port of the running or last capture, as the log names it.
   std::string capturePortName_;
+  // The input is the file the last capture created (not a loaded text
+  // file): a new capture may take its place, under its name too.
+  bool inputIsCapture_ = false;
 };

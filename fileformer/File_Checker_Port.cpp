@@ -4,11 +4,15 @@
 #include <functional>
 #include <string>
 
+#include "fileformer/ExportRun.h"
 #include "fileformer/File_Checker.h"
 #include "fileformer/PortCapture.h"
 #include "shell/globals/Module1.h"
 
 namespace {
+
+std::string CaptureNotCreated(const std::string& name) { return "Fehler beim Erstellen des Port-Files " + name + "!"; }
+std::string CaptureWriteFailed(const std::string& name) { return "Fehler beim Schreiben des Port-Files " + name + "!"; }
 
 // Cuts every complete line off the receive buffer.
 void ForEachReceivedLine(const std::function<void(const std::string&)>& perLine) {
@@ -45,23 +49,22 @@ void File_Checker::BT_Open_Port_Action() {
 
   const auto file = fw::GetSaveFolderItem("any", "Port_Open_.txt");
   if (!file || !IsOpen()) return;
-  // The capture takes the input's place, and may take its name too (a new
-  // capture into the last capture file). A target that is no plain file,
-  // or another file the program holds, is refused before anything is
-  // deleted or created.
-  HeldInput.Release();
-  if (!fw::OutputTargetAllowed(*file)) {
-    HoldInput();
-    return;
-  }
-  if (file->Exists()) file->Delete();
+  // A new capture may take the place of the capture before it, under its
+  // name too, unless an export still reads that file. Any other file the
+  // program holds (a loaded text file among them), and a target that is no
+  // plain file, is refused before anything is created. An existing plain
+  // file is written anew in place, through a link to it too.
+  const bool replacesLastCapture = inputIsCapture_ && !fileformer::ExportRunning(*this);
+  if (replacesLastCapture) HeldInput.Release();
   streamPort = fw::CreateGrowingTextFile(*file);
   if (!streamPort) {
-    HoldInput();
+    if (replacesLastCapture) HoldInput();
+    SayFailure(CaptureNotCreated(file->Name()));
     return;
   }
   In_File_Name = file->AbsolutePath();
   Nur_File_Name = file->Name();
+  inputIsCapture_ = true;
   HoldInput();
   const std::string started = "Open-Port File: " + Nur_File_Name + " gestartet.";
   Status_Anz->SetText(started);
@@ -142,10 +145,6 @@ void File_Checker::SerialInterface_Lost() {
 
 void File_Checker::close_port() { StopCapture(false); }
 
-namespace {
-std::string CaptureWriteFailed(const std::string& name) { return "Fehler beim Schreiben des Port-Files " + name + "!"; }
-}  // namespace
-
 void File_Checker::StopCapture(bool writeFailed) {
   port_is_open = false;
   BT_Open_Port->SetCaption("Port Starten");
@@ -154,12 +153,15 @@ void File_Checker::StopCapture(bool writeFailed) {
     if (!streamPort->Close()) writeFailed = true;
     streamPort.reset();
   }
-  const std::string failed = CaptureWriteFailed(Nur_File_Name);
-  Module1::PutInLog(writeFailed ? failed : "Open-Port File: " + Nur_File_Name + " geschlossen.");
   d = fw::Date::Now();
   Port_stop = fileformer::CaptureTimeText(d);
   const std::string count = fw::Str(Port_string_Len) + " Byte; " + Port_start + "/" + Port_stop;
-  Status_Anz->SetText(writeFailed ? failed + " " + count : Nur_File_Name + ": " + count);
+  if (writeFailed) {
+    SayFailure(CaptureWriteFailed(Nur_File_Name), false, count);
+  } else {
+    Module1::PutInLog("Open-Port File: " + Nur_File_Name + " geschlossen.");
+    Status_Anz->SetText(Nur_File_Name + ": " + count);
+  }
   SerialInterface->Flush();
   SerialInterface->Close();
   openTextBtn->SetEnabled(true);

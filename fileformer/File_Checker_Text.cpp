@@ -34,6 +34,7 @@ void File_Checker::openTextBtn_Action() {
   }
   In_File_Name = file->AbsolutePath();
   Nur_File_Name = file->Name();
+  inputIsCapture_ = false;
   HoldInput();
 
   if (file->Length() > 0) {

@@ -20,12 +20,6 @@ const char kOfficeFailed[] = "The text file could not be created.";
 const char kOfficeWriteFailed[] = "The text file could not be written.";
 const char kOfficeCancelled[] = "Text-Office speichern abgebrochen.";
 
-void OfficeFailed(File_Checker& w, const char* text) {
-  fw::MsgBox(text);
-  w.Status_Anz->SetText(text);
-  Module1::PutInLog(text);
-}
-
 }  // namespace
 
 // The text is written under a temporary name beside the chosen file and put
@@ -44,13 +38,11 @@ void Texttrans::Event_Run() {
   // export's own input under any of its names).
   fw::PendingFile pending(*chosen);
   std::unique_ptr<fw::TextOutputStream> out = pending.CreateTextFile();
-  if (!out) return OfficeFailed(*w, kOfficeFailed);
+  if (!out) return w->SayFailure(kOfficeFailed, true);
   std::unique_ptr<fw::TextInputStream> in = fileformer::OpenExportInput(*w);
   if (!in) {
     // Nothing can be read: no file that looks like an empty result.
-    w->Status_Anz->SetText(kOfficeFailed);
-    Module1::PutInLog(kOfficeFailed);
-    return;
+    return w->SayFailure(kOfficeFailed);
   }
 
   fileformer::WindowExportTarget target(*w, nullptr);
@@ -58,7 +50,7 @@ void Texttrans::Event_Run() {
   target.ShowLast();
   if (!out->Close()) written = false;
   in->Close();
-  if (!written || !pending.Commit()) return OfficeFailed(*w, kOfficeWriteFailed);
+  if (!written || !pending.Commit()) return w->SayFailure(kOfficeWriteFailed, true);
   w->Status_Anz->SetText("Text-Office speichern beendet.");
   Module1::PutInLog("Text-Office speichern beendet.");
   w->Proz_Anz->SetText("100%");

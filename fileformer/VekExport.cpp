@@ -31,11 +31,6 @@ std::string TooManyValuesText() {
          " Werte.";
 }
 
-void VekFailed(File_Checker& w, const std::string& text) {
-  w.Status_Anz->SetText(text);
-  Module1::PutInLog(text);
-}
-
 }  // namespace
 
 // The file is written under a temporary name beside the chosen one and put
@@ -58,7 +53,7 @@ void Vektrans::Event_Run() {
   // export's own input under any of its names).
   fw::PendingFile pending(*chosen);
   w->M = pending.CreateBinaryFile();
-  if (!w->M) return VekFailed(*w, kVekFailed);
+  if (!w->M) return w->SayFailure(kVekFailed);
   fileformer::BeginCompactFile(*w->M);
   w->M_Full = false;
 
@@ -66,7 +61,7 @@ void Vektrans::Event_Run() {
   if (!in) {
     // Nothing can be read: no file that looks like an empty result.
     w->M.reset();
-    return VekFailed(*w, kVekFailed);
+    return w->SayFailure(kVekFailed);
   }
   {
     fileformer::CompactWriter writer(*w->M, w->M_MaxValues);
@@ -86,11 +81,11 @@ void Vektrans::Event_Run() {
   // first ones would look complete, so none is kept.
   if (w->M_Full) {
     w->M.reset();
-    return VekFailed(*w, TooManyValuesText());
+    return w->SayFailure(TooManyValuesText());
   }
   const bool written = fileformer::FinishCompactFile(*w->M) && w->M->Close();
   w->M.reset();
-  if (!written || !pending.Commit()) return VekFailed(*w, kVekWriteFailed);
+  if (!written || !pending.Commit()) return w->SayFailure(kVekWriteFailed);
   w->Status_Anz->SetText("Vekplot speichern beendet.");
   Module1::PutInLog("Vekplo speichern beendet.");
   w->Proz_Anz->SetText("100%");

@@ -1,7 +1,6 @@
 // The series text export: the table text, and the export through the window
 // (load, "Text", save dialog, thread) beside the chart refresh, cancelled,
 // with the file or the window closed while it runs, and on a full disk.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "evaluation/KonvInText.h"
 #include "platform/gui/internal/core.h"
 #include "platform/gui/thread_internal.h"
+#include "tests/support/dialog_hooks.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/output_targets.h"
 
@@ -52,23 +52,6 @@ TEST(ExportText, ValueCountFromOffsets) {
   EXPECT_EQ(evaluation::ExportValueCount(72, 68), 0);  // an empty series
   EXPECT_EQ(evaluation::ExportValueCount(72, 40), 0);  // last before first
   EXPECT_EQ(evaluation::ExportValueCount(64, INT32_MAX), 536870897);
-}
-
-// Whether this process still holds a file open.
-bool HeldOpen(const std::string& path) {
-  char real[PATH_MAX];
-  if (!::realpath(path.c_str(), real)) return false;
-  DIR* d = ::opendir("/proc/self/fd");
-  if (!d) return false;
-  bool found = false;
-  while (dirent* e = ::readdir(d)) {
-    char target[PATH_MAX];
-    const std::string link = std::string("/proc/self/fd/") + e->d_name;
-    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == real) found = true;
-  }
-  ::closedir(d);
-  return found;
 }
 
 class ExportTest : public EvalTest {
@@ -138,7 +121,7 @@ TEST_F(ExportTest, WritesEverySeriesAndReplacesAnExistingFile) {
   EXPECT_EQ(SaveDialogs(), 1);
   EXPECT_TRUE(MessageBoxes().empty());
   EXPECT_FALSE(w.fileStream);
-  EXPECT_FALSE(HeldOpen(PathIn("Messung_.txt")));
+  EXPECT_TRUE(OpenFilesOf(Dir(), "Messung_.txt").empty());
   EXPECT_EQ(w.Messtream->Position(), position);
   EXPECT_EQ(Count(Log(), "Text"), 0);  // no log line
 }
@@ -372,11 +355,11 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsTheOlderFile) {
   ASSERT_TRUE(Running(w));
   const std::vector<std::string> pending = PendingFilesOf(Dir(), "lang.txt");
   ASSERT_EQ(pending.size(), 1u);
-  EXPECT_TRUE(HeldOpen(pending[0]));
+  EXPECT_EQ(OpenFilesOf(Dir(), "lang.txt").size(), 1u);  // its temporary file
   EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen."), 0);
 
   CloseBox(w);
-  EXPECT_FALSE(HeldOpen(pending[0]));
+  EXPECT_TRUE(OpenFilesOf(Dir(), "lang.txt").empty());
   for (int i = 0; i < 10; ++i) Pump();
 
   EXPECT_EQ(fw::OpenInstance<W>(), nullptr);  // no new window
@@ -384,6 +367,32 @@ TEST_F(ExportTest, ClosingTheWindowEndsTheExportAndKeepsTheOlderFile) {
   EXPECT_TRUE(PendingFilesIn(Dir()).empty());
   EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen."), 1);
   EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// Closed while the box of a failed write is up: the text file is closed
+// with the window, not only once the closed window is destroyed, and its
+// temporary file goes.
+TEST_F(ExportTest, ClosingTheWindowAtTheWriteFailureBoxClosesTheTextFile) {
+  WriteMessfile(PathIn("lang.vek"), RunHeader(), {Values(1, 500)});
+  WriteFile("voll.txt", "an older table;\r\n");
+  W& w = LoadFile("lang.vek");
+  const SmallTextBuffer small;  // the write fails while the text file is open
+  {
+    const FileSizeLimit limit(1100);
+    const BeforeNextDialog close(BeforeNextDialog::Kind::Message, [&w] { w.Close(); });
+    PressText(w, "voll.txt");
+    // Not Pump: the closed window stays, as the thread sees it, until asked.
+    for (int i = 0; i < 100000 && Running(w); ++i) Advance(1);
+  }
+  ASSERT_FALSE(Running(w));
+  EXPECT_EQ(fw::OpenInstance<W>(), nullptr);
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Textdatei."});
+  EXPECT_FALSE(w.fileStream);
+  EXPECT_TRUE(OpenFilesOf(Dir(), "voll.txt").empty());
+  Pump();
+  EXPECT_EQ(ReadFile("voll.txt"), "an older table;\r\n");
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+  EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen."), 1);
 }
 
 // A full disk: the table is not in place, a table of the name from before

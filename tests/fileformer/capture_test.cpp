@@ -254,14 +254,6 @@ TEST_F(CaptureTest, CancelledSaveDialogChangesNothing) {
   EXPECT_EQ(w.In_File_Name, PathIn("in.txt"));
   EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Öffnen");
   EXPECT_EQ(Log(), log);
-
-  // A capture file that cannot be created: likewise nothing shown or logged.
-  AnswerNextSaveDialog(PathIn("no/such/folder/Port_Open_.txt"));
-  Click(w.BT_Open_Port);
-  EXPECT_FALSE(w.port_is_open);
-  EXPECT_EQ(w.Status_Anz->Text(), status);
-  EXPECT_EQ(w.In_File_Name, PathIn("in.txt"));
-  EXPECT_EQ(Log(), log);
 }
 
 TEST_F(CaptureTest, WithoutASerialPortTheButtonRefuses) {
@@ -404,6 +396,7 @@ TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithWholeLinesAndSaysSo) {
   EXPECT_EQ(Log().back(), failed);
   EXPECT_EQ(CountOf(Log(), "Open-Port File: Port_Open_.txt geschlossen."), 0);
   EXPECT_EQ(w.Status_Anz->Text(), failed + " " + std::to_string(w.Port_string_Len) + " Byte; 9:5:7/9:5:7");
+  EXPECT_EQ(w.Proz_Anz->Text(), "");
   EXPECT_GE(w.Port_string_Len, 13);
   EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
   EXPECT_EQ(w.streamPort, nullptr);
@@ -412,44 +405,85 @@ TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithWholeLinesAndSaysSo) {
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-// A capture file that is no plain file, or a file the program holds, is
-// refused before anything is deleted or created; as for a file that cannot
-// be created, nothing is shown or logged, and the input stays the input.
-// The loaded input itself may be captured over: the capture takes its place.
-TEST_F(CaptureTest, ACaptureFileThatMustNotBeWrittenIsRefused) {
+// A capture file that cannot be created, that is no plain file, or that is
+// a file the program holds (the loaded text file too, under any of its
+// names) is refused before anything is created, and the status line and
+// the log say so; the input stays the input. The capture before may be
+// captured over: the new one takes its place. An existing plain file is
+// written anew where it is, also behind a link, which stays a link.
+TEST_F(CaptureTest, ACaptureFileThatMustNotBeWrittenIsRefusedAndSaid) {
   File_Checker& w = OpenFormer();
   LoadText(w, "in.txt", "1;2\n");
+  ASSERT_EQ(::symlink(PathIn("in.txt").c_str(), PathIn("in-link.txt").c_str()), 0);
   ReadingPipe pipe(PathIn("pipe.txt"));
   ASSERT_TRUE(pipe.Ready());
   ASSERT_EQ(::symlink("/dev/zero", PathIn("null.txt").c_str()), 0);
   WriteFile(PathIn("run.vek"), "a running measurement");
   const fw::HeldFile running{fw::FolderItem(PathIn("run.vek"))};
-  const auto log = Log();
-  const std::string status = w.Status_Anz->Text();
-  for (const char* target : {"pipe.txt", "null.txt", "run.vek"}) {
-    SCOPED_TRACE(target);
-    AnswerNextSaveDialog(PathIn(target));
+  struct Case {
+    const char* target;
+    const char* name;
+  } cases[] = {{"no/such/folder/Port_Open_.txt", "Port_Open_.txt"},
+               {"in.txt", "in.txt"},
+               {"in-link.txt", "in-link.txt"},
+               {"pipe.txt", "pipe.txt"},
+               {"null.txt", "null.txt"},
+               {"run.vek", "run.vek"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    w.Proz_Anz->SetText("100%");  // as an export before may have left it
+    const size_t logged = Log().size();
+    AnswerNextSaveDialog(PathIn(c.target));
     Click(w.BT_Open_Port);
+    const std::string refused = std::string("Fehler beim Erstellen des Port-Files ") + c.name + "!";
     EXPECT_FALSE(w.port_is_open);
     EXPECT_EQ(w.streamPort, nullptr);
-    EXPECT_EQ(w.Status_Anz->Text(), status);
-    EXPECT_EQ(Log(), log);
+    EXPECT_EQ(w.Status_Anz->Text(), refused);
+    EXPECT_EQ(w.Proz_Anz->Text(), "");
+    EXPECT_EQ(Log().size(), logged + 1);
+    EXPECT_EQ(Log().back(), refused);
+    EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Öffnen");
     EXPECT_EQ(w.In_File_Name, PathIn("in.txt"));
+    EXPECT_EQ(w.myEditField->Text(), "1;2\r\n");
     EXPECT_FALSE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("in.txt"))));  // still held as the input
   }
+  EXPECT_EQ(ReadFile(PathIn("in.txt")), "1;2\n");
   EXPECT_TRUE(pipe.StillAPipe());
   EXPECT_FALSE(pipe.Received());
   EXPECT_EQ(ReadFile(PathIn("run.vek")), "a running measurement");
-  struct stat st{};
-  ASSERT_EQ(::lstat(PathIn("null.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  for (const char* link : {"in-link.txt", "null.txt"}) {
+    struct stat st{};
+    ASSERT_EQ(::lstat(PathIn(link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  EXPECT_TRUE(MessageBoxes().empty());
 
-  AnswerNextSaveDialog(PathIn("in.txt"));
+  // Twice into the same file: the second capture replaces the first.
+  for (const std::string line : {"erste", "zweite"}) {
+    AnswerNextSaveDialog(PathIn("Port_Open_.txt"));
+    Click(w.BT_Open_Port);
+    ASSERT_TRUE(w.port_is_open) << line;
+    meter.Send(line + "\r\n");
+    ASSERT_TRUE(WaitForFile(line + "\r\n\r\n"));
+    Click(w.BT_Open_Port);
+  }
+  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 15 Byte; 9:5:7/9:5:7");
+  EXPECT_FALSE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("Port_Open_.txt"))));  // the input now
+  EXPECT_TRUE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("in.txt"))));
+
+  ::mkdir(PathIn("elsewhere").c_str(), 0700);
+  WriteFile(PathIn("elsewhere/real.txt"), "an older capture, longer than the new one\r\n");
+  ASSERT_EQ(::symlink(PathIn("elsewhere/real.txt").c_str(), PathIn("link.txt").c_str()), 0);
+  AnswerNextSaveDialog(PathIn("link.txt"));
   Click(w.BT_Open_Port);
   ASSERT_TRUE(w.port_is_open);
-  EXPECT_EQ(ReadFile(PathIn("in.txt")), "");
-  EXPECT_FALSE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("in.txt"))));  // the capture file is the input now
+  meter.Send("dritte\r\n");
+  ASSERT_TRUE(WaitForFile("dritte\r\n\r\n", "elsewhere/real.txt"));
   Click(w.BT_Open_Port);
+  struct stat st{};
+  ASSERT_EQ(::lstat(PathIn("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(w.In_File_Name, PathIn("link.txt"));
 }
 
 // A device that never sends its stop marker: the text received is written to

@@ -11,6 +11,7 @@
 #include "ff_support.h"
 #include "fileformer/ExportRun.h"
 #include "tests/support/count.h"
+#include "tests/support/dialog_hooks.h"
 #include "tests/support/output_targets.h"
 
 class ExportTest : public FileFormerTest {
@@ -29,6 +30,16 @@ class ExportTest : public FileFormerTest {
     Columns(defaultSave_, 2, "Kein");
     w.BT_Vek_Save->SetEnabled(true);
     w.BT_Office_save->SetEnabled(true);
+    return w;
+  }
+
+  // The window as Prepare leaves it with an empty text, then a capture from
+  // the meter into "Port_Open_.txt" started, its file the input now.
+  File_Checker& PrepareCapture(const fw::testing::PtyMeter& meter) {
+    StartProgram({meter.Path()});
+    File_Checker& w = Prepare("");
+    AnswerNextSaveDialog(std::string("Port_Open_.txt"));
+    Click(w.BT_Open_Port);
     return w;
   }
 
@@ -98,34 +109,33 @@ class ExportTest : public FileFormerTest {
     const std::weak_ptr<fw::Thread> running = w.ExportThread;
     ASSERT_TRUE(Running(running));
     ASSERT_EQ(PendingFilesOf(Dir(), answer).size(), 1u);  // written beside the target meanwhile
+    ASSERT_EQ(OpenFilesOf(Dir(), answer).size(), 1u);
     CloseBox(w);
-    Pump();
     EXPECT_FALSE(Running(running));
+    // Closed with the window, not only once the window object goes.
+    EXPECT_TRUE(OpenFilesOf(Dir(), answer).empty());
+    Pump();
     EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // not opened anew by the thread
   }
 
   // Presses the export button and closes the window while its save dialog is
   // up; the dialog then answers `answer`.
   void CloseDuringSaveDialog(fw::PushButton* File_Checker::*button, const std::string& answer) {
-    class Closer : public fw::DialogProvider {
-     public:
-      void MessageBox(const std::string& text) override { inner->MessageBox(text); }
-      std::optional<fw::FolderItem> OpenFile(const std::string& type) override { return inner->OpenFile(type); }
-      std::optional<fw::FolderItem> SaveFile(const std::string& type, const std::string& name) override {
-        File_Checker::Get().Close();
-        return inner->SaveFile(type, name);
-      }
-      std::unique_ptr<fw::DialogProvider> inner;
-    };
     File_Checker& w = Prepare("(1;2;3;)\r\n");
-    auto closer = std::make_unique<Closer>();
-    Closer* raw = closer.get();
-    raw->inner = fw::SetDialogProvider(std::move(closer));
-    AnswerNextSaveDialog(answer);
-    Click(w.*button);
-    Finish();
-    fw::SetDialogProvider(std::move(raw->inner));  // destroys the closer
+    {
+      const BeforeNextDialog close(BeforeNextDialog::Kind::Save, [] { File_Checker::Get().Close(); });
+      AnswerNextSaveDialog(answer);
+      Click(w.*button);
+      // Not Pump: the closed window stays, as the threads see it, until asked.
+      const std::weak_ptr<fw::Thread> running = w.ExportThread;
+      for (int i = 0; i < 1000 && Running(running); ++i) Advance(1);
+      ASSERT_FALSE(Running(running));
+    }
+    EXPECT_EQ(w.M, nullptr);
+    EXPECT_TRUE(OpenFilesOf(Dir(), answer).empty());
+    Pump();
     EXPECT_FALSE(Exists(answer));
+    EXPECT_TRUE(PendingFilesIn(Dir()).empty());
     EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // not opened anew by the thread
   }
 

@@ -116,10 +116,7 @@ TEST_F(OfficeExportTest, ClosingTheWindowDuringTheSaveDialogCreatesNoFile) {
 
 TEST_F(OfficeExportTest, RunningCaptureIsClosedFirstAndExported) {
   fw::testing::PtyMeter meter;
-  StartProgram({meter.Path()});
-  File_Checker& w = Prepare("");
-  AnswerNextSaveDialog(std::string("Port_Open_.txt"));
-  Click(w.BT_Open_Port);
+  File_Checker& w = PrepareCapture(meter);
   ASSERT_TRUE(w.port_is_open);
   meter.Send("(1.5;2;3;)\r\n(4;5;6;)\r\n");
   ASSERT_TRUE(PumpUntil([&] { return ReadFile("Port_Open_.txt").find("(4;5;6;)") != std::string::npos; }));

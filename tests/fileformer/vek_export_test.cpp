@@ -301,35 +301,42 @@ TEST_F(VekExportTest, ExistingFileIsReplaced) {
 
 // A disk that fills up while either export writes: no file of the new
 // output, the older file of its name whole, the failure named as a write
-// failure, and none of the end texts.
+// failure, and none of the end texts; no progress beside it either, also
+// where the failure comes only when the file is closed after the last line
+// (one line without a line end, whose last record is all of the input).
 TEST_F(VekExportTest, AFullDiskKeepsTheOlderFileAndSaysSo) {
-  std::string input;
-  for (int i = 1; i <= 5000; ++i) input += "(" + std::to_string(i) + ";1;1;)\r\n";
+  std::string lines, oneLine;
+  for (int i = 1; i <= 5000; ++i) {
+    lines += "(" + std::to_string(i) + ";1;1;)\r\n";
+    oneLine += "(" + std::to_string(i) + ";1;1;)";
+  }
   for (const ExportKind& k : kKinds) {
-    SCOPED_TRACE(k.what);
-    const std::string older = "an older file of this name";
-    WriteFile(k.output, older);
-    File_Checker& w = Prepare(input);
-    Columns(0, 2, "Kein");
-    w.Proz_Anz->SetText("");
-    ClearMessageBoxes();
-    AnswerNextSaveDialog(std::string(k.output));
-    {
-      // Room for the log's few lines, not for the output.
-      const FileSizeLimit full(static_cast<rlim_t>(RawLog().size() + 2000));
-      Click(w.*(k.button));
-      Finish();
+    for (const std::string& input : {lines, oneLine}) {
+      SCOPED_TRACE(std::string(k.what) + (input == lines ? " of lines" : " of one line"));
+      const std::string older = "an older file of this name";
+      WriteFile(k.output, older);
+      File_Checker& w = Prepare(input);
+      Columns(0, 2, "Kein");
+      w.Proz_Anz->SetText("");
+      ClearMessageBoxes();
+      AnswerNextSaveDialog(std::string(k.output));
+      {
+        // Room for the log's few lines, not for the output.
+        const FileSizeLimit full(static_cast<rlim_t>(RawLog().size() + 2000));
+        Click(w.*(k.button));
+        Finish();
+      }
+      EXPECT_EQ(ReadFile(k.output), older);
+      EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+      EXPECT_EQ(w.Status_Anz->Text(), k.notWritten);
+      EXPECT_EQ(w.Proz_Anz->Text(), "");
+      EXPECT_EQ(ExportLog(), (std::vector<std::string>{k.started, k.notWritten}));
+      EXPECT_EQ(MessageBoxes(), k.box ? std::vector<std::string>{k.notWritten} : std::vector<std::string>{});
+      EXPECT_FALSE(w.ist_vekplot_file);
+      EXPECT_EQ(w.M, nullptr);
+      w.Close();
+      Pump();
     }
-    EXPECT_EQ(ReadFile(k.output), older);
-    EXPECT_TRUE(PendingFilesIn(Dir()).empty());
-    EXPECT_EQ(w.Status_Anz->Text(), k.notWritten);
-    EXPECT_NE(w.Proz_Anz->Text(), "100%");
-    EXPECT_EQ(ExportLog(), (std::vector<std::string>{k.started, k.notWritten}));
-    EXPECT_EQ(MessageBoxes(), k.box ? std::vector<std::string>{k.notWritten} : std::vector<std::string>{});
-    EXPECT_FALSE(w.ist_vekplot_file);
-    EXPECT_EQ(w.M, nullptr);
-    w.Close();
-    Pump();
   }
 }
 
@@ -377,6 +384,46 @@ TEST_F(VekExportTest, ClosingTheWindowEndsEitherExportAndKeepsTheOlderFile) {
 TEST_F(VekExportTest, ClosingTheWindowDuringTheSaveDialogCreatesNoFile) {
   CloseDuringSaveDialog(&File_Checker::BT_Vek_Save, "out.vek");
   EXPECT_EQ(Count(Log(), "Fehler beim erstellen des Vekplot Messfiles!"), 0);
+}
+
+// The capture file is the input: a new capture may replace it, but not while
+// the export (which leaves the capture running) still reads it.
+TEST_F(VekExportTest, ANewCaptureIsRefusedTheCaptureFileTheExportReads) {
+  fw::testing::PtyMeter meter;
+  File_Checker& w = PrepareCapture(meter);
+  ASSERT_TRUE(w.port_is_open);
+  std::string sent;
+  std::vector<float> values;
+  for (int i = 1; i <= 200; ++i) {
+    sent += "(" + std::to_string(i) + ";1;1;)\r\n";
+    values.push_back(static_cast<float>(i));
+  }
+  meter.Send(sent);
+  ASSERT_TRUE(PumpUntil([&] { return Count(ReadFile("Port_Open_.txt"), "\r\n") == 400; }));
+  Click(w.BT_Open_Port);
+  const std::string captured = ReadFile("Port_Open_.txt");
+
+  Columns(0, 2, "Kein");
+  w.BT_Vek_Save->SetEnabled(true);
+  AnswerNextSaveDialog(std::string("out.vek"));
+  Click(w.BT_Vek_Save);
+  for (int i = 0; i < 30; ++i) Pump();
+  ASSERT_TRUE(fileformer::ExportRunning(w));
+  AnswerNextSaveDialog(std::string("Port_Open_.txt"));
+  Click(w.BT_Open_Port);
+  EXPECT_FALSE(w.port_is_open);
+  EXPECT_EQ(Log().back(), "Fehler beim Erstellen des Port-Files Port_Open_.txt!");
+  Finish();
+  EXPECT_EQ(ReadFile("Port_Open_.txt"), captured);
+  EXPECT_EQ(ReadFile("out.vek"), Compact(8.0f + 4 * 200, values));
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern beendet.");
+
+  // Once it has ended, the capture file may be captured over again.
+  AnswerNextSaveDialog(std::string("Port_Open_.txt"));
+  Click(w.BT_Open_Port);
+  EXPECT_TRUE(w.port_is_open);
+  EXPECT_EQ(ReadFile("Port_Open_.txt"), "");
+  Click(w.BT_Open_Port);
 }
 
 TEST_F(VekExportTest, SecondPressWhileOneRunsIsIgnored) {

@@ -2,11 +2,15 @@
 // Output targets a writer must refuse or must not leave behind: a named pipe
 // whose reader holds it open and never reads (a write into it would block
 // once its buffer is full, and die of a broken pipe once the reader goes),
-// and the temporary file a whole-file writer keeps beside its target until
-// the file is complete.
+// the temporary file a whole-file writer keeps beside its target until the
+// file is complete, and a stream left open on either.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,4 +67,26 @@ inline std::vector<std::string> PendingFilesIn(const std::string& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder, ec))
     if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path().string());
   return found;
+}
+
+// The files this process holds open that are `name` in `folder` or its
+// temporary files, as the system names them: one removed while still open
+// stays listed (with " (deleted)"), so a stream left open on a temporary
+// file that is gone is seen too.
+inline std::vector<std::string> OpenFilesOf(const std::string& folder, const std::string& name) {
+  char real[PATH_MAX];
+  if (!::realpath(folder.c_str(), real)) return {};
+  const std::string prefix = std::string(real) + "/" + name;
+  std::vector<std::string> open;
+  DIR* d = ::opendir("/proc/self/fd");
+  if (!d) return open;
+  while (const dirent* e = ::readdir(d)) {
+    char target[PATH_MAX];
+    const std::string link = std::string("/proc/self/fd/") + e->d_name;
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)).rfind(prefix, 0) == 0)
+      open.emplace_back(target, static_cast<size_t>(n));
+  }
+  ::closedir(d);
+  return open;
 }
