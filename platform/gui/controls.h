@@ -84,6 +84,9 @@ class Control {
   void ApplyToolTip();  // layer: after a change of what the tooltip shows
 
  protected:
+  // Pushes the state of the control and of every control inside it: a change
+  // of its own Visible or Enabled reaches no other control.
+  void ApplyStateWithin();
   void SetWidget(QWidget* widget);  // the subclass's Qt widget, placed at rect
   // Places the Qt widget once its font is set; by default at its rectangle.
   virtual void PlaceWidget();
