@@ -183,6 +183,7 @@ class EditField : public Control {
  private:
   std::string text_;
   bool multiline_ = false, readOnly_ = false;
+  bool userEdited_ = false;  // the user has changed the text since code set it
 };
 
 class PopupMenu : public Control {

@@ -102,20 +102,23 @@ EditField::EditField(Window& owner, std::string name, Rect rect, std::string tex
 }
 
 void EditField::SetText(const std::string& text) {
-  text_ = text;
   QWidget* w = Widget();
   QSignalBlocker block(w);
   if (multiline_) {
-    auto* e = static_cast<QPlainTextEdit*>(w);
-    e->setPlainText(ToQt(detail::NormalizeForDisplay(text, true)));
-    e->moveCursor(QTextCursor::Start);
+    // The new text's cursor stands at its start and is shown there.
+    static_cast<QPlainTextEdit*>(w)->setPlainText(ToQt(detail::NormalizeForDisplay(text, true)));
   } else {
     auto* line = static_cast<QLineEdit*>(w);
-    line->setText(ToQt(detail::NormalizeForDisplay(text, false)));
+    // A line as code left it, untouched by the user since, is kept: setting
+    // it again would only lay it out anew (it has no undo steps and is not
+    // modified either way).
+    if (text != text_ || userEdited_) line->setText(ToQt(detail::NormalizeForDisplay(text, false)));
+    // A text set by code is read from its start, also where it is longer than
+    // the field.
+    line->setCursorPosition(0);
   }
-  // A text set by code is read from its start, also where it is longer than
-  // the field.
-  if (!multiline_) static_cast<QLineEdit*>(w)->setCursorPosition(0);
+  text_ = text;
+  userEdited_ = false;
   ApplyToolTip();
 }
 
@@ -169,6 +172,7 @@ void EditField::SetMultiline(bool on) {
       on, readOnly_, text_, Height(),
       [this](const QString& shown) {
         text_ = detail::FromDisplay(shown);
+        userEdited_ = true;
         detail::Raise(TextChange);
       },
       &KeyDown);
