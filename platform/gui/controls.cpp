@@ -263,7 +263,7 @@ bool detail::CaptionFits(const Control& control, const QFont& font) {
     return advance + chrome <= w;
   }
   // A group box's title is indented from both of its edges.
-  return advance + 2 * fm.averageCharWidth() <= w;
+  return advance + 2 * AverageCharWidth(font) <= w;
 }
 
 }  // namespace fw

@@ -141,7 +141,7 @@ void GroupBox::PlaceWidget() {
   int widgetTop = Top();
   if (!title.isEmpty()) {
     // The title starts one average character in, as its fit reckons.
-    const int left = Left() + fm.averageCharWidth(), width = detail::TextWidth(box->font(), title);
+    const int left = Left() + detail::AverageCharWidth(box->font()), width = detail::TextWidth(box->font(), title);
     const int height = fm.height();
     const int spanLeft = left - detail::FrameBox::kTitleGap, spanRight = left + width + detail::FrameBox::kTitleGap;
     int top = std::max(Top() - height / 2, 0);  // centred on the line, inside the window
