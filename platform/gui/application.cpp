@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/internal/core.h"
@@ -90,11 +92,20 @@ void QuietOffscreenMessages() {
 }
 
 QFont ControlFont(int pixels, bool bold, bool italic) {
-  QFont f = SystemFont();
-  f.setPixelSize(pixels);
-  f.setBold(bold);
-  f.setItalic(italic);
-  return f;
+  // Each made once: a font made afresh looks its font engine up again at its
+  // first measure, and captions are fitted size by size. Kept to the end (not
+  // destroyed after the application at exit).
+  static auto* made = new std::map<std::tuple<int, bool, bool>, QFont>;
+  const auto key = std::make_tuple(pixels, bold, italic);
+  auto it = made->find(key);
+  if (it == made->end()) {
+    QFont f = SystemFont();
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    it = made->emplace(key, f).first;
+  }
+  return it->second;
 }
 
 std::string FromQt(const QString& s) { return s.toUtf8().toStdString(); }

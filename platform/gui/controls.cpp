@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gui/internal/core.h"
+#include "platform/gui/internal/text_width.h"
 
 namespace fw {
 
@@ -120,17 +121,24 @@ void Control::ApplyFont() {
 }
 
 void Control::ApplyToolTip() {
-  if (widget_) widget_->setToolTip(ToQt(ToolTip()));
+  if (!widget_) return;
+  const QString tip = ToQt(ToolTip());
+  if (widget_->toolTip() != tip) widget_->setToolTip(tip);
+}
+
+void Control::ApplyStateWithin() {
+  for (const auto& c : owner_.Controls())
+    if (c.get() == this || detail::IsInside(*c, *this)) c->ApplyState();
 }
 
 void Control::SetVisible(bool on) {
   visible_ = on;
-  detail::ApplyAllStates(owner_);  // a container passes it on
+  ApplyStateWithin();  // a container passes it on
 }
 
 void Control::SetEnabled(bool on) {
   enabled_ = on;
-  detail::ApplyAllStates(owner_);
+  ApplyStateWithin();
 }
 
 void Control::SetContainer(Control* container, int tabIndex) {
@@ -243,19 +251,19 @@ bool detail::CaptionFits(const Control& control, const QFont& font) {
   if (auto* label = dynamic_cast<const StaticText*>(&control)) {
     const int w = LabelRoom(*label);
     const QString shown = ToQt(NormalizeForDisplay(*caption, label->Multiline()));
-    if (!label->Multiline()) return fm.horizontalAdvance(shown) <= w;
+    if (!label->Multiline()) return TextWidth(font, shown) <= w;
     // Wrapped: no word wider than the label, no more lines than it holds.
-    const QRect r = fm.boundingRect(QRect(0, 0, w, 1 << 20), Qt::TextWordWrap, shown);
+    const QRect r = WrappedTextBounds(font, w, shown);
     return r.width() <= w && r.height() <= std::max(control.Height(), fm.height());
   }
   const int w = control.Width();
-  const int advance = fm.horizontalAdvance(ToQt(NormalizeForDisplay(*caption, false)));
+  const int advance = TextWidth(font, ToQt(NormalizeForDisplay(*caption, false)));
   if (dynamic_cast<const PushButton*>(&control)) {
     const int chrome = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin) + style->pixelMetric(QStyle::PM_DefaultFrameWidth));
     return advance + chrome <= w;
   }
   // A group box's title is indented from both of its edges.
-  return advance + 2 * fm.averageCharWidth() <= w;
+  return advance + 2 * AverageCharWidth(font) <= w;
 }
 
 }  // namespace fw

@@ -84,6 +84,9 @@ class Control {
   void ApplyToolTip();  // layer: after a change of what the tooltip shows
 
  protected:
+  // Pushes the state of the control and of every control inside it: a change
+  // of its own Visible or Enabled reaches no other control.
+  void ApplyStateWithin();
   void SetWidget(QWidget* widget);  // the subclass's Qt widget, placed at rect
   // Places the Qt widget once its font is set; by default at its rectangle.
   virtual void PlaceWidget();
@@ -180,6 +183,7 @@ class EditField : public Control {
  private:
   std::string text_;
   bool multiline_ = false, readOnly_ = false;
+  bool userEdited_ = false;  // the user has changed the text since code set it
 };
 
 class PopupMenu : public Control {

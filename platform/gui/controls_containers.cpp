@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/gui/internal/core.h"
+#include "platform/gui/internal/text_width.h"
 
 namespace fw {
 
@@ -140,7 +141,8 @@ void GroupBox::PlaceWidget() {
   int widgetTop = Top();
   if (!title.isEmpty()) {
     // The title starts one average character in, as its fit reckons.
-    const int left = Left() + fm.averageCharWidth(), width = fm.horizontalAdvance(title), height = fm.height();
+    const int left = Left() + detail::AverageCharWidth(box->font()), width = detail::TextWidth(box->font(), title);
+    const int height = fm.height();
     const int spanLeft = left - detail::FrameBox::kTitleGap, spanRight = left + width + detail::FrameBox::kTitleGap;
     int top = std::max(Top() - height / 2, 0);  // centred on the line, inside the window
     const auto tab = detail::TabOf(*this);

@@ -17,6 +17,7 @@
 
 #include "platform/gui/internal/core.h"
 #include "platform/gui/internal/keys.h"
+#include "platform/gui/internal/text_width.h"
 
 namespace fw {
 
@@ -101,20 +102,23 @@ EditField::EditField(Window& owner, std::string name, Rect rect, std::string tex
 }
 
 void EditField::SetText(const std::string& text) {
-  text_ = text;
   QWidget* w = Widget();
   QSignalBlocker block(w);
   if (multiline_) {
-    auto* e = static_cast<QPlainTextEdit*>(w);
-    e->setPlainText(ToQt(detail::NormalizeForDisplay(text, true)));
-    e->moveCursor(QTextCursor::Start);
+    // The new text's cursor stands at its start and is shown there.
+    static_cast<QPlainTextEdit*>(w)->setPlainText(ToQt(detail::NormalizeForDisplay(text, true)));
   } else {
     auto* line = static_cast<QLineEdit*>(w);
-    line->setText(ToQt(detail::NormalizeForDisplay(text, false)));
+    // A line as code left it, untouched by the user since, is kept: setting
+    // it again would only lay it out anew (it has no undo steps and is not
+    // modified either way).
+    if (text != text_ || userEdited_) line->setText(ToQt(detail::NormalizeForDisplay(text, false)));
+    // A text set by code is read from its start, also where it is longer than
+    // the field.
+    line->setCursorPosition(0);
   }
-  // A text set by code is read from its start, also where it is longer than
-  // the field.
-  if (!multiline_) static_cast<QLineEdit*>(w)->setCursorPosition(0);
+  text_ = text;
+  userEdited_ = false;
   ApplyToolTip();
 }
 
@@ -124,30 +128,34 @@ void EditField::ApplyState() {
   if (!w) return;
   // A display field reads like any text; only the disabled look of a field
   // that cannot be used for now stays grey.
-  QPalette p = w->palette();
-  const QPalette normal = QApplication::palette(w);
   const QPalette::ColorGroup look = IsDisplay() ? QPalette::Active : QPalette::Disabled;
-  p.setColor(QPalette::Disabled, QPalette::Text, normal.color(look, QPalette::Text));
-  w->setPalette(p);
+  const QColor text = QApplication::palette(w).color(look, QPalette::Text);
+  // Setting a palette resolves it against the widget's inherited one, which
+  // is costly; most calls find the colour in place.
+  const QPalette& now = w->palette();
+  if (!now.isBrushSet(QPalette::Disabled, QPalette::Text) || now.color(QPalette::Disabled, QPalette::Text) != text) {
+    QPalette p = now;
+    p.setColor(QPalette::Disabled, QPalette::Text, text);
+    w->setPalette(p);
+  }
   ApplyToolTip();
 }
 
 bool EditField::TextCut() const {
   QWidget* w = Widget();
-  const QFontMetrics fm(w->font());
   const QString shown = ToQt(detail::NormalizeForDisplay(text_, multiline_));
   if (multiline_) {
     auto* e = static_cast<QPlainTextEdit*>(w);
     const int margin = static_cast<int>(e->document()->documentMargin());
     const int room = w->width() - 2 * (e->frameWidth() + margin);
-    const QRect needed = fm.boundingRect(QRect(0, 0, std::max(room, 1), 1 << 20), Qt::TextWordWrap, shown);
+    const QRect needed = detail::WrappedTextBounds(w->font(), std::max(room, 1), shown);
     return needed.width() > room || needed.height() > w->height() - 2 * (e->frameWidth() + margin);
   }
   // The frame and the line edit's own margin of two pixels on each side.
   const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
   const QMargins text = static_cast<QLineEdit*>(w)->textMargins();
   const int room = w->width() - 2 * frame - 2 * 2 - text.left() - text.right();
-  return fm.horizontalAdvance(shown) > room;
+  return detail::TextWidth(w->font(), shown) > room;
 }
 
 std::string EditField::ToolTip() const {
@@ -164,6 +172,7 @@ void EditField::SetMultiline(bool on) {
       on, readOnly_, text_, Height(),
       [this](const QString& shown) {
         text_ = detail::FromDisplay(shown);
+        userEdited_ = true;
         detail::Raise(TextChange);
       },
       &KeyDown);

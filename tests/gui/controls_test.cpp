@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -166,6 +167,30 @@ TEST_F(ControlsTest, EditFieldsKeepTheTextCodeSetAndSeeKeysFirst) {
   // Return in a multi-line field is a line end.
   Type(w.multi, "ä\rö");
   EXPECT_EQ(w.multi->Text(), "ä\r\nö");
+}
+
+// A text set again, also the one the field shows, reads from its start and
+// leaves nothing of the user's typing to undo.
+TEST_F(ControlsTest, ATextSetAgainReadsFromItsStartAndLeavesNothingToUndo) {
+  auto& w = fw::ImplicitInstance<Panel>();
+  auto undoable = [](const fw::EditField* f) {
+    if (auto* line = qobject_cast<QLineEdit*>(f->Widget())) return line->isUndoAvailable() || line->isModified();
+    return static_cast<QPlainTextEdit*>(f->Widget())->document()->isUndoAvailable();
+  };
+  for (auto* f : {w.single, w.multi}) {
+    SCOPED_TRACE(f->Name());
+    f->SetText("abc");
+    f->SetSelStart(2);
+    f->SetText("abc");
+    EXPECT_EQ(f->SelStart(), 0);
+    Type(f, "x");
+    Key(f, "\b");  // the text code set, with the typing still to undo
+    ASSERT_EQ(f->Text(), "abc");
+    EXPECT_TRUE(undoable(f));
+    f->SetText("abc");
+    EXPECT_FALSE(undoable(f));
+    EXPECT_EQ(f->SelStart(), 0);
+  }
 }
 
 TEST_F(ControlsTest, UnreachableControlsAreRefused) {
