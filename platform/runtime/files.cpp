@@ -252,13 +252,14 @@ int CreateSibling(const std::string& path, std::string& temp) {
   return fd;
 }
 
-// Renames temp over path and makes the rename itself durable; on failure
-// temp is removed.
-bool RenameOver(const std::string& temp, const std::string& path) {
+// Renames temp over path, made durable when `durable`; on failure temp is
+// removed.
+bool RenameOver(const std::string& temp, const std::string& path, bool durable) {
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
+  if (!durable) return true;
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -406,16 +407,22 @@ bool PendingFile::Commit() {
   if (!temp_.IsValid()) return false;
   const std::string temp = temp_.AbsolutePath();
   temp_ = FolderItem();
-  // The content reaches the disk before the name does.
-  const int fd = detail::OpenFile(temp.c_str(), O_RDONLY);
-  const bool synced = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
+  // Where an older file is replaced, the new content reaches the disk before
+  // the name does, so a crash in between cannot cost the older file. A new
+  // name risks nothing of that kind, and is spared the wait.
+  const bool replacing = replaced_.Exists();
+  bool synced = true;
+  if (replacing) {
+    const int fd = detail::OpenFile(temp.c_str(), O_RDONLY);
+    synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+  }
   // The target may have become a file the program holds meanwhile.
   if (!synced || !OutputTargetAllowed(replaced_)) {
     ::unlink(temp.c_str());
     return false;
   }
-  return RenameOver(temp, replaced_.AbsolutePath());
+  return RenameOver(temp, replaced_.AbsolutePath(), replacing);
 }
 
 void PendingFile::Abandon() {

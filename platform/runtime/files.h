@@ -118,8 +118,9 @@ class PendingFile {
   // user may not write, or the folder takes no new file.
   std::unique_ptr<BinaryStream> CreateBinaryFile();
   std::unique_ptr<TextOutputStream> CreateTextFile();
-  // Once the stream is closed without error: the content made durable and
-  // the temporary file renamed over the target. False when there is none,
+  // Once the stream is closed without error: the temporary file renamed over
+  // the target (an older file there is kept until the new content is on the
+  // disk, a crash between the two steps costs neither). False when there is none,
   // the target is refused by now, or a step failed; the temporary file is
   // gone either way.
   bool Commit();
