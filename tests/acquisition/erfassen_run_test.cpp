@@ -266,11 +266,7 @@ TEST_F(ErfassenRunTest, AnOverLongLineGivesNoValue) {
   W& w = StartRun();
   ASSERT_TRUE(w.MessMod);
   const std::string lines = "1 nT\r\n-" + std::string(100000, '0') + "5 nT\r\n2 nT\r\n";
-  // In pieces the pseudo-terminal can hold while the program is not reading.
-  for (size_t at = 0; at < lines.size(); at += 1000) {
-    meter.Send(lines.substr(at, 1000));
-    ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0; }));
-  }
+  ASSERT_TRUE(meter.SendPumping(lines, *this));
   ASSERT_TRUE(WaitForValues(w, 2));
   EXPECT_TRUE(w.ReceivedText().AtLineStart());
   SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
