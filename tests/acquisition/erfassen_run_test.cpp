@@ -26,6 +26,8 @@ class ErfassenRunTest : public ErfassenTest {
     SetNow(fw::Date{2009, 3, 5, 9, 7, 3});
   }
   W& OpenWindow() { return W::Get(); }
+  // The 3D-DUX, chosen from code: users can't reach the popup.
+  void ChooseDux() { OpenWindow().pm_ger->SetListIndex(0); }
   // Starts a run into file `name` of the test folder.
   W& StartRun(const std::string& name = "m.vek") {
     W& w = OpenWindow();
@@ -100,8 +102,9 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_TRUE(w.PuPrgEnde->Enabled());
 
-  // "99 nT" had not ended when the run stopped: the next run drops the rest
-  // of that line, neither glued to it nor taken as a line of its own.
+  // "99 nT" had not ended when the run stopped, nor in the wait after it:
+  // the next run drops the rest of that line, neither glued to it nor taken
+  // as a line of its own.
   W& again = StartRun("m2.vek");
   ASSERT_TRUE(again.MessMod);
   meter.Send("5 nT\r\n6 nT\r\n");
@@ -177,6 +180,32 @@ TEST_F(ErfassenRunTest, LinesBetweenTwoRunsAreNotRecorded) {
   Click(again.SerielStop);
   EXPECT_EQ(ReadFile(PathIn("second.vek")), FinishedFile(kHeader0907nT, {6.0f}));
   EXPECT_EQ(ReadFile(PathIn("first.vek")), FinishedFile(kHeader0907nT, {1.0f}));
+}
+
+// A meter that ends its line as Stop is pressed (a 3D-DUX told "x") and is
+// then silent: the rest of the line is taken before the port closes, so the
+// next run keeps the meter's first line, also on a port that loses what
+// arrives while it is closed.
+TEST_F(ErfassenRunTest, ALineEndedRightAfterStopCostsTheNextRunNoLine) {
+  ChooseDux();
+  W& w = StartRun("first.vek");
+  ASSERT_TRUE(w.MessMod);
+  meter.Send("1 nT\r\n2");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0; }));
+  meter.Send(" nT\r\n");
+  ASSERT_EQ(meter.Waiting(), 5);  // not read yet when Stop begins
+  Click(w.SerielStop);
+  meter.LoseUnread();
+
+  StartRun("second.vek");
+  ASSERT_TRUE(w.MessMod);
+  ASSERT_TRUE(WaitForReceived("H\r\nx\r\nH\r\n"));
+  meter.Send("3 nT\r\n");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("second.vek")), FinishedFile(kHeader0907nT, {3.0f}));
 }
 
 // The meter streams one line byte by byte while runs start and stop at
@@ -275,10 +304,8 @@ TEST_F(ErfassenRunTest, AnOverLongLineGivesNoValue) {
 }
 
 TEST_F(ErfassenRunTest, DeviceCommandsReachTheMeter) {
-  W& w = OpenWindow();
-  w.pm_ger->SetListIndex(0);  // 3D-DUX, set from code: users can't reach the popup
-  AnswerNextSaveDialog(PathIn("m.vek"));
-  Click(w.SerielStart);
+  ChooseDux();
+  W& w = StartRun();
   ASSERT_TRUE(w.MessMod);
   EXPECT_EQ(Module1::GL_Baud_Raten, 6);  // Start replaces the device's baud setting
   ASSERT_TRUE(WaitForReceived("H\r\n"));
