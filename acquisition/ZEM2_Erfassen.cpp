@@ -370,11 +370,15 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
     SerialInterface->Write(stop_commando + kCrLf);
     SerialInterface->Flush();
     // Not the run's any more, but where the meter's text stands for the next.
-    // A port loses what arrives while it is closed, so the line the meter is
-    // ending now is taken to its end here; otherwise the next run would take
-    // its own first line for that line's rest and drop it.
-    const fw::DiscardedInput rest = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs);
+    // A port loses what arrives while it is closed, so a line the meter is
+    // still sending is taken to its end here; otherwise the next run would
+    // take its own first line for that line's rest and drop it.
+    fw::DiscardedInput rest = SerialInterface->DiscardInput();
     received_.Discarded(rest.count, rest.tail);
+    if (!received_.AtLineStart()) {
+      rest = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs, kCrLf);
+      received_.Discarded(rest.count, rest.tail);
+    }
   }
   SerialInterface->Close();
   Module1::PutInLog("Serieller Port " + SerialPortNum_Erfassung + " wurde geschlossen!" + kCrLf);
