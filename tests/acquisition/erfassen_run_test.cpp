@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,17 +261,14 @@ TEST_F(ErfassenRunTest, ALineStreamedAcrossStartsAndStopsIsRecordedWholeOrNotAtA
   }
 }
 
-// The same with a meter that never pauses, at about the pace of 4800 baud,
-// and runs started and stopped whenever the test gets to it.
+// The same with a meter that never pauses, sending byte by byte as fast as
+// the program reads, and runs started and stopped whenever the test gets to
+// it: Start and Stop find it never quiet and take what they must, mid-line.
 TEST_F(ErfassenRunTest, AMeterStreamingWithoutPauseNeverGivesAPieceOfALine) {
   const std::string line = "-1234.5 nT\r\n";
-  std::atomic<bool> done{false};
-  std::thread feeder([&] {
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; !done; ++i) {
-      meter.Send(std::string(1, line[static_cast<size_t>(i) % line.size()]));
-      std::this_thread::sleep_until(start + std::chrono::microseconds(2000 * (i + 1)));
-    }
+  // Told to stop and joined however the test ends.
+  std::jthread feeder([&](std::stop_token stop) {
+    for (size_t i = 0; !stop.stop_requested(); ++i) meter.Send(std::string(1, line[i % line.size()]), stop);
   });
   W& w = OpenWindow();
   for (int run = 0; run < 5; ++run) {
@@ -283,10 +280,10 @@ TEST_F(ErfassenRunTest, AMeterStreamingWithoutPauseNeverGivesAPieceOfALine) {
     Click(w.SerielStop);
     const std::string file = ReadFile(PathIn("f" + std::to_string(run) + ".vek"));
     ASSERT_GE(file.size(), 72u + 8u);
-    for (size_t at = 64; at + 8 < file.size(); at += 4) EXPECT_EQ(file.substr(at, 4), F32(-1234.5f)) << at;
+    size_t pieces = 0;  // values other than the whole line's, before the series table
+    for (size_t at = 64; at + 8 < file.size(); at += 4) pieces += file.compare(at, 4, F32(-1234.5f)) != 0;
+    EXPECT_EQ(pieces, 0u);
   }
-  done = true;
-  feeder.join();
 }
 
 // A line far longer than the receive buffer holds is no value line: nothing
@@ -537,30 +534,26 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-// A meter at 115200 baud for two seconds (VEK_LOAD_SECONDS=60 for the full
-// minute's load test): every line arrives in the file.
-TEST_F(ErfassenRunTest, LoadAt115200BaudLosesNoLine) {
+// The lines a meter at 115200 baud sends in two seconds (VEK_LOAD_SECONDS=60
+// for a minute's), sent line by line as fast as the program reads them: every
+// line arrives in the file.
+TEST_F(ErfassenRunTest, A115200BaudLoadAtFullSpeedLosesNoLine) {
   const char* env = std::getenv("VEK_LOAD_SECONDS");
   const int seconds = env && std::atoi(env) > 0 ? std::atoi(env) : 2;
+  const int64_t bytes = int64_t{11520} * seconds;  // 10 bits a byte on the wire
   W& w = StartRun();
   ASSERT_TRUE(WaitForReceived("\r\n"));
   std::atomic<int> lines{0};
   std::atomic<bool> done{false};
-  std::thread feeder([&] {
-    const auto start = std::chrono::steady_clock::now();
-    int64_t bytes = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
+  std::jthread feeder([&](std::stop_token stop) {
+    for (int64_t sent = 0; sent < bytes && !stop.stop_requested(); ++lines) {
       const std::string line = std::to_string(lines.load() % 1000) + ".25 nT\r\n";
-      meter.Send(line);
-      bytes += static_cast<int64_t>(line.size());
-      ++lines;
-      // 11520 bytes a second: 10 bits per byte on the wire.
-      std::this_thread::sleep_until(start + std::chrono::microseconds(bytes * 1000000 / 11520));
+      meter.Send(line, stop);
+      sent += static_cast<int64_t>(line.size());
     }
     done = true;
   });
-  PumpUntil([&] { return done.load(); }, (seconds + 8) * 1000);
-  feeder.join();
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
   ASSERT_TRUE(WaitForValues(w, lines.load()));
   Click(w.SerielStop);
   const std::string file = ReadFile(PathIn("m.vek"));
