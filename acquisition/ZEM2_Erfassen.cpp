@@ -372,7 +372,8 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
     // Not the run's any more, but where the meter's text stands for the next.
     // A port loses what arrives while it is closed, so a line the meter is
     // still sending is taken to its end here; otherwise the next run would
-    // take its own first line for that line's rest and drop it.
+    // take its own first line for that line's rest and drop it. Between two
+    // lines the port closes at once.
     fw::DiscardedInput rest = SerialInterface->DiscardInput();
     received_.Discarded(rest.count, rest.tail);
     if (!received_.AtLineStart()) {
