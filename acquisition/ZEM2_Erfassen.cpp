@@ -16,9 +16,9 @@ const char* const kFileError = "Fehler beim erstellen des Messfiles!";
 const char* const kWriteError = "Fehler beim Schreiben des Messfiles! Messung gestoppt.";
 
 // A meter in the middle of a line goes on sending within a few character
-// times, even behind a USB adapter's latency; one quiet this long at Start is
-// between two lines, or silent. A meter that is never quiet is not waited
-// for longer than the second bound.
+// times, even behind a USB adapter's latency; one quiet this long after the
+// port opened, or after the stop command, is between two lines, or silent. A
+// meter that is never quiet is not waited for longer than the second bound.
 constexpr int kQuietBeforeRunMs = 50;
 constexpr int kLongestDiscardMs = 250;
 
@@ -370,8 +370,16 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
     SerialInterface->Write(stop_commando + kCrLf);
     SerialInterface->Flush();
     // Not the run's any more, but where the meter's text stands for the next.
-    const std::string rest = SerialInterface->ReadAll();
-    received_.Discarded(static_cast<int64_t>(rest.size()), rest);
+    // A port loses what arrives while it is closed, so a line the meter is
+    // still sending is taken to its end here; otherwise the next run would
+    // take its own first line for that line's rest and drop it. Between two
+    // lines the port closes at once.
+    fw::DiscardedInput rest = SerialInterface->DiscardInput();
+    received_.Discarded(rest.count, rest.tail);
+    if (!received_.AtLineStart()) {
+      rest = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs, kCrLf);
+      received_.Discarded(rest.count, rest.tail);
+    }
   }
   SerialInterface->Close();
   Module1::PutInLog("Serieller Port " + SerialPortNum_Erfassung + " wurde geschlossen!" + kCrLf);

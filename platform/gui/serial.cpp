@@ -218,7 +218,7 @@ std::string SerialControl::ReadAll() {
   return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
-DiscardedInput SerialControl::DiscardInput(int quietMs, int atMostMs) {
+DiscardedInput SerialControl::DiscardInput(int quietMs, int atMostMs, std::string_view upTo) {
   DiscardedInput dropped;
   if (!impl_->port) return dropped;
   auto drop = [&dropped](const QByteArray& data) {
@@ -234,8 +234,9 @@ DiscardedInput SerialControl::DiscardInput(int quietMs, int atMostMs) {
   ++impl_->busy;
   QElapsedTimer clock;
   clock.start();
+  auto reachedEnd = [&] { return !upTo.empty() && std::string_view(dropped.tail).ends_with(upTo); };
   drop(impl_->port->readAll());
-  for (;;) {
+  while (!reachedEnd()) {
     const qint64 left = std::max<qint64>(0, atMostMs - clock.elapsed());
     const int wait = static_cast<int>(std::min<qint64>(left, std::max(quietMs, 0)));
     if (!impl_->port->waitForReadyRead(wait) || !impl_->port) break;

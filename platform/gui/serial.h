@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/gui/window.h"
 
@@ -53,11 +54,12 @@ class SerialControl : public WindowPart {
   std::string ReadAll();
   // Drops what was received and not read yet, in the device's queue and in
   // the control's own buffer; then goes on dropping what arrives until the
-  // line has been quiet for quietMs, but no longer than atMostMs in all. Every
-  // byte is either dropped here or read later, in order. DataAvailable is not
-  // raised meanwhile; a device that goes away meanwhile raises Lost afterwards,
-  // from the event loop.
-  DiscardedInput DiscardInput(int quietMs = 0, int atMostMs = 0);
+  // line has been quiet for quietMs, or (when upTo is given, of at most
+  // kTailBytes) until the bytes dropped end with upTo, but no longer than
+  // atMostMs in all. Every byte is either dropped here or read later, in
+  // order. DataAvailable is not raised meanwhile; a device that goes away
+  // meanwhile raises Lost afterwards, from the event loop.
+  DiscardedInput DiscardInput(int quietMs = 0, int atMostMs = 0, std::string_view upTo = {});
 
   // Raised on the GUI thread when bytes are waiting; never re-entered.
   std::function<void()> DataAvailable;

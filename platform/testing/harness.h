@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,21 @@ class PtyMeter {
   PtyMeter();
   ~PtyMeter();
   const std::string& Path() const { return slavePath_; }
-  void Send(const std::string& bytes);
+  // Waits, while the pseudo-terminal holds no more, for the program to read
+  // (2 s at most, then the test fails); on the program's own thread that never
+  // comes, so long texts go through SendPumping. Returns early once stop is
+  // requested.
+  void Send(const std::string& bytes, std::stop_token stop = {});
+  // Sends text of any length in pieces the pseudo-terminal takes at once,
+  // pumping h until the program has read each; false when it stops reading.
+  bool SendPumping(const std::string& text, Harness& h);
   std::string Received();  // what the program wrote so far (non-blocking)
-  // Bytes sent that wait on the program's side, unread (none once hung up).
+  // Bytes sent that wait on the program's side, unread (none once hung up);
+  // 0 means the program has read everything sent.
   int Waiting() const;
+  // Throws away what waits unread, as a real port loses what the device sends
+  // while the program has it closed.
+  void LoseUnread();
   void HangUp();           // closes the master side
 
  private:

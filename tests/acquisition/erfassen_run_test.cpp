@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +26,8 @@ class ErfassenRunTest : public ErfassenTest {
     SetNow(fw::Date{2009, 3, 5, 9, 7, 3});
   }
   W& OpenWindow() { return W::Get(); }
+  // The 3D-DUX, chosen from code: users can't reach the popup.
+  void ChooseDux() { OpenWindow().pm_ger->SetListIndex(0); }
   // Starts a run into file `name` of the test folder.
   W& StartRun(const std::string& name = "m.vek") {
     W& w = OpenWindow();
@@ -100,8 +102,9 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_TRUE(w.PuPrgEnde->Enabled());
 
-  // "99 nT" had not ended when the run stopped: the next run drops the rest
-  // of that line, neither glued to it nor taken as a line of its own.
+  // "99 nT" had not ended when the run stopped, nor in the wait after it:
+  // the next run drops the rest of that line, neither glued to it nor taken
+  // as a line of its own.
   W& again = StartRun("m2.vek");
   ASSERT_TRUE(again.MessMod);
   meter.Send("5 nT\r\n6 nT\r\n");
@@ -179,6 +182,32 @@ TEST_F(ErfassenRunTest, LinesBetweenTwoRunsAreNotRecorded) {
   EXPECT_EQ(ReadFile(PathIn("first.vek")), FinishedFile(kHeader0907nT, {1.0f}));
 }
 
+// A meter that ends its line as Stop is pressed (a 3D-DUX told "x") and is
+// then silent: the rest of the line is taken before the port closes, so the
+// next run keeps the meter's first line, also on a port that loses what
+// arrives while it is closed.
+TEST_F(ErfassenRunTest, ALineEndedRightAfterStopCostsTheNextRunNoLine) {
+  ChooseDux();
+  W& w = StartRun("first.vek");
+  ASSERT_TRUE(w.MessMod);
+  meter.Send("1 nT\r\n2");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0; }));
+  meter.Send(" nT\r\n");
+  ASSERT_EQ(meter.Waiting(), 5);  // not read yet when Stop begins
+  Click(w.SerielStop);
+  meter.LoseUnread();
+
+  StartRun("second.vek");
+  ASSERT_TRUE(w.MessMod);
+  ASSERT_TRUE(WaitForReceived("H\r\nx\r\nH\r\n"));
+  meter.Send("3 nT\r\n");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
+  Click(w.SerielStop);
+  EXPECT_EQ(ReadFile(PathIn("second.vek")), FinishedFile(kHeader0907nT, {3.0f}));
+}
+
 // The meter streams one line byte by byte while runs start and stop at
 // every kind of place in it: bytes queued while no run was recording (a
 // line's beginning, whole lines, up to its CR), or none queued after a run
@@ -232,17 +261,14 @@ TEST_F(ErfassenRunTest, ALineStreamedAcrossStartsAndStopsIsRecordedWholeOrNotAtA
   }
 }
 
-// The same with a meter that never pauses, at about the pace of 4800 baud,
-// and runs started and stopped whenever the test gets to it.
+// The same with a meter that never pauses, sending byte by byte as fast as
+// the program reads, and runs started and stopped whenever the test gets to
+// it: Start and Stop find it never quiet and take what they must, mid-line.
 TEST_F(ErfassenRunTest, AMeterStreamingWithoutPauseNeverGivesAPieceOfALine) {
   const std::string line = "-1234.5 nT\r\n";
-  std::atomic<bool> done{false};
-  std::thread feeder([&] {
-    const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; !done; ++i) {
-      meter.Send(std::string(1, line[static_cast<size_t>(i) % line.size()]));
-      std::this_thread::sleep_until(start + std::chrono::microseconds(2000 * (i + 1)));
-    }
+  // Told to stop and joined however the test ends.
+  std::jthread feeder([&](std::stop_token stop) {
+    for (size_t i = 0; !stop.stop_requested(); ++i) meter.Send(std::string(1, line[i % line.size()]), stop);
   });
   W& w = OpenWindow();
   for (int run = 0; run < 5; ++run) {
@@ -254,10 +280,10 @@ TEST_F(ErfassenRunTest, AMeterStreamingWithoutPauseNeverGivesAPieceOfALine) {
     Click(w.SerielStop);
     const std::string file = ReadFile(PathIn("f" + std::to_string(run) + ".vek"));
     ASSERT_GE(file.size(), 72u + 8u);
-    for (size_t at = 64; at + 8 < file.size(); at += 4) EXPECT_EQ(file.substr(at, 4), F32(-1234.5f)) << at;
+    size_t pieces = 0;  // values other than the whole line's, before the series table
+    for (size_t at = 64; at + 8 < file.size(); at += 4) pieces += file.compare(at, 4, F32(-1234.5f)) != 0;
+    EXPECT_EQ(pieces, 0u);
   }
-  done = true;
-  feeder.join();
 }
 
 // A line far longer than the receive buffer holds is no value line: nothing
@@ -266,11 +292,7 @@ TEST_F(ErfassenRunTest, AnOverLongLineGivesNoValue) {
   W& w = StartRun();
   ASSERT_TRUE(w.MessMod);
   const std::string lines = "1 nT\r\n-" + std::string(100000, '0') + "5 nT\r\n2 nT\r\n";
-  // In pieces the pseudo-terminal can hold while the program is not reading.
-  for (size_t at = 0; at < lines.size(); at += 1000) {
-    meter.Send(lines.substr(at, 1000));
-    ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0; }));
-  }
+  ASSERT_TRUE(meter.SendPumping(lines, *this));
   ASSERT_TRUE(WaitForValues(w, 2));
   EXPECT_TRUE(w.ReceivedText().AtLineStart());
   SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
@@ -279,10 +301,8 @@ TEST_F(ErfassenRunTest, AnOverLongLineGivesNoValue) {
 }
 
 TEST_F(ErfassenRunTest, DeviceCommandsReachTheMeter) {
-  W& w = OpenWindow();
-  w.pm_ger->SetListIndex(0);  // 3D-DUX, set from code: users can't reach the popup
-  AnswerNextSaveDialog(PathIn("m.vek"));
-  Click(w.SerielStart);
+  ChooseDux();
+  W& w = StartRun();
   ASSERT_TRUE(w.MessMod);
   EXPECT_EQ(Module1::GL_Baud_Raten, 6);  // Start replaces the device's baud setting
   ASSERT_TRUE(WaitForReceived("H\r\n"));
@@ -514,30 +534,26 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-// A meter at 115200 baud for two seconds (VEK_LOAD_SECONDS=60 for the full
-// minute's load test): every line arrives in the file.
-TEST_F(ErfassenRunTest, LoadAt115200BaudLosesNoLine) {
+// The lines a meter at 115200 baud sends in two seconds (VEK_LOAD_SECONDS=60
+// for a minute's), sent line by line as fast as the program reads them: every
+// line arrives in the file.
+TEST_F(ErfassenRunTest, A115200BaudLoadAtFullSpeedLosesNoLine) {
   const char* env = std::getenv("VEK_LOAD_SECONDS");
   const int seconds = env && std::atoi(env) > 0 ? std::atoi(env) : 2;
+  const int64_t bytes = int64_t{11520} * seconds;  // 10 bits a byte on the wire
   W& w = StartRun();
   ASSERT_TRUE(WaitForReceived("\r\n"));
   std::atomic<int> lines{0};
   std::atomic<bool> done{false};
-  std::thread feeder([&] {
-    const auto start = std::chrono::steady_clock::now();
-    int64_t bytes = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
+  std::jthread feeder([&](std::stop_token stop) {
+    for (int64_t sent = 0; sent < bytes && !stop.stop_requested(); ++lines) {
       const std::string line = std::to_string(lines.load() % 1000) + ".25 nT\r\n";
-      meter.Send(line);
-      bytes += static_cast<int64_t>(line.size());
-      ++lines;
-      // 11520 bytes a second: 10 bits per byte on the wire.
-      std::this_thread::sleep_until(start + std::chrono::microseconds(bytes * 1000000 / 11520));
+      meter.Send(line, stop);
+      sent += static_cast<int64_t>(line.size());
     }
     done = true;
   });
-  PumpUntil([&] { return done.load(); }, (seconds + 8) * 1000);
-  feeder.join();
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
   ASSERT_TRUE(WaitForValues(w, lines.load()));
   Click(w.SerielStop);
   const std::string file = ReadFile(PathIn("m.vek"));

@@ -495,16 +495,14 @@ TEST_F(CaptureTest, ADeviceWithoutStopMarkerCannotGrowTheRestWithoutEnd) {
   const std::string chunk(8 * 1024, 'x');
   std::string sent;
   for (int i = 0; i < 20; ++i) {
-    meter.Send(chunk);
+    ASSERT_TRUE(meter.SendPumping(chunk, *this));
     sent += chunk;
-    ASSERT_TRUE(PumpUntil([&] {
-      const std::string file = ReadFile(PathIn("Port_Open_.txt"));
-      size_t kept = 0;
-      for (char c : file) kept += c == 'x';
-      return kept + fileformer::CaptureBuffer().Text().size() == sent.size();
-    }));
     EXPECT_LE(fileformer::CaptureBuffer().Text().size(), fileformer::CaptureRest::kLineLimit + chunk.size());
   }
+  ASSERT_TRUE(PumpUntil([&] {
+    return static_cast<size_t>(Count(ReadFile(PathIn("Port_Open_.txt")), "x")) + fileformer::CaptureBuffer().Text().size() ==
+           sent.size();
+  }));
   const std::string file = ReadFile(PathIn("Port_Open_.txt"));
   EXPECT_EQ(file.substr(0, fileformer::CaptureRest::kLineLimit), std::string(fileformer::CaptureRest::kLineLimit, 'x'));
   // Each piece is a line of its own, ended as every captured line is.
@@ -522,16 +520,15 @@ TEST_F(CaptureTest, ALongStretchOfMultiByteCharactersIsCutBetweenCharacters) {
   std::string chunk;
   while (chunk.size() < 10000) chunk += "\xc3\xa4\xe2\x82\xac\xf0\x9d\x84\x9e";
   std::string sent;
+  for (int i = 0; i < 15; ++i) sent += chunk;
+  // In pieces that cut the characters anywhere.
+  ASSERT_TRUE(meter.SendPumping(sent, *this));
   // What was sent holds no CR LF: each one in the file ends a captured line.
-  auto keptBytes = [&] {
+  ASSERT_TRUE(PumpUntil([&] {
     const std::string file = ReadFile(PathIn("Port_Open_.txt"));
-    return file.size() - 2 * static_cast<size_t>(Count(file, "\r\n")) + fileformer::CaptureBuffer().Text().size();
-  };
-  for (int i = 0; i < 15; ++i) {
-    meter.Send(chunk);
-    sent += chunk;
-    ASSERT_TRUE(PumpUntil([&] { return keptBytes() == sent.size(); }));
-  }
+    return file.size() - 2 * static_cast<size_t>(Count(file, "\r\n")) + fileformer::CaptureBuffer().Text().size() ==
+           sent.size();
+  }));
   const std::string file = ReadFile(PathIn("Port_Open_.txt"));
   std::vector<std::string> lines;
   for (size_t at = 0, end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2)
