@@ -32,11 +32,12 @@ class FileTextInputStream final : public TextInputStream {
   }
 
   bool ReadLineWithin(size_t maxBytes, std::string_view* line) override {
-    size_t scan = head_;
+    DropPendingLf();
+    // Counted from head_, not as a place in the buffer: a refill may move
+    // the unread text to the front.
+    size_t searched = 0;
     for (;;) {
-      DropPendingLf();
-      if (scan < head_) scan = head_;
-      const size_t hit = LineEnd(scan);
+      const size_t hit = LineEnd(head_ + searched);
       if (hit < buf_.size() && hit - head_ <= maxBytes) {
         *line = std::string_view(buf_).substr(head_, hit - head_);
         EndLineAt(hit);
@@ -47,12 +48,8 @@ class FileTextInputStream final : public TextInputStream {
         *line = {};
         return false;
       }
-      scan = buf_.size();
-      const size_t before = head_;
-      if (Fill() > 0) {
-        scan -= before - head_;  // Fill may have moved the unread text to the front
-        continue;
-      }
+      searched = buf_.size() - head_;
+      if (Fill() > 0) continue;
       *line = std::string_view(buf_).substr(head_);
       head_ = buf_.size();
       return true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,45 @@ TEST(ReceiveBuffer, TakesOnlyLinesBegunAfterDiscardedBytes) {
     buffer.Discarded(c.count, c.tail);
     for (char byte : std::string(c.after)) buffer.Feed(std::string_view(&byte, 1), take);
     EXPECT_EQ(lines, c.lines);
+  }
+}
+
+// The meter's text in pieces of every size, cut anywhere (inside a CR LF,
+// a few bytes around each 64 KiB mark, around the cap): the lines handed out
+// are those of a plain split at CR LF, but for the lines longer than the cap.
+TEST(ReceiveBuffer, PiecesGiveTheLinesOfAPlainSplit) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 20; ++round) {
+    std::string text;
+    while (text.size() < 300000) {
+      // Lines about as long as the cap, and short ones with lone CRs and LFs.
+      const bool nearCap = rng() % 8 == 0;
+      const size_t len = nearCap ? ReceiveBuffer::kCap - 2 + rng() % 5 : rng() % 40;
+      for (size_t i = 0; i < len; ++i) text += "0123456789 nT.-\r\n"[rng() % (nearCap ? 15 : 17)];
+      text += "\r\n";
+    }
+    std::vector<std::string> want;
+    size_t start = 0;
+    // Cuts at random, between the CR and the LF of many a line end, and at
+    // every place around the 64 KiB marks.
+    std::vector<size_t> cuts;
+    for (size_t at; (at = text.find("\r\n", start)) != std::string::npos; start = at + 2) {
+      if (at - start <= ReceiveBuffer::kCap) want.push_back(text.substr(start, at - start));
+      if (rng() % 4 == 0) cuts.push_back(at + 1);
+    }
+    for (size_t at = 0; at < text.size(); at += 1 + rng() % (rng() % 200 ? 20 : 70000)) cuts.push_back(at);
+    for (size_t k = 1; k * 65536 + 3 < text.size(); ++k)
+      for (int shift = -3; shift <= 3; ++shift) cuts.push_back(k * 65536 + static_cast<size_t>(shift));
+    cuts.push_back(text.size());
+    std::sort(cuts.begin(), cuts.end());
+
+    ReceiveBuffer buffer;
+    std::vector<std::string> got;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i)
+      buffer.Feed(std::string_view(text).substr(cuts[i], cuts[i + 1] - cuts[i]),
+                  [&](std::string_view line) { got.emplace_back(line); });
+    ASSERT_EQ(got, want) << "round " << round;
+    EXPECT_TRUE(buffer.AtLineStart());
   }
 }
 

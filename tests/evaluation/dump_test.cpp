@@ -371,4 +371,92 @@ TEST_F(DumpConversionTest, AFullDiskLeavesNoHalfFileAndNoChangedGlobals) {
   EXPECT_EQ(Module1::F_Kopf, "");
 }
 
+// A dump of five passes whose lines fall where the reads of the file end:
+// in the pass at each 64 KiB edge one line (its "ADD", its "ENDE", its stop
+// date or its stop time) has its CR a few bytes before, at or after the edge.
+class EdgeDump {
+ public:
+  enum Aligned { kAdd, kEnde, kStopDate, kStopTime };
+
+  EdgeDump(int shift, int rotation) {
+    Line("DUX2");
+    Line("28.02.26");
+    Line("09:00:00");
+    Line("NEU");
+    for (int i = 0; i < 20; ++i) Value(0);
+    Ende(0);
+    for (int edge = 1; edge <= 4; ++edge) {
+      // The CR of the aligned line lands here.
+      const size_t cr = static_cast<size_t>(edge) * 65536 + static_cast<size_t>(shift);
+      const auto aligned = static_cast<Aligned>((edge + rotation) % 4);
+      if (aligned == kAdd) FillTo(cr - 3);
+      Add();
+      for (int i = 0; i < 20; ++i) Value(0);
+      const size_t before = aligned == kEnde ? 4 : aligned == kStopDate ? 6 + 8 : aligned == kStopTime ? 6 + 10 + 8 : 0;
+      if (before) FillTo(cr - before);
+      Ende(edge);
+      EXPECT_EQ(text.substr(cr, 2), "\r\n");
+    }
+  }
+
+  std::string text;
+  std::vector<float> values, entries;
+  std::string stopDate, stopTime;
+
+ private:
+  void Line(const std::string& line) { text += line + "\r\n"; }
+  // Values of three digits, each line padded with leading blanks as it
+  // must be to end where the next line begins.
+  void Value(size_t blanks) {
+    const int v = static_cast<int>(values.size() % 1000);
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03d", v);
+    Line(std::string(blanks, ' ') + digits + " nT");
+    if (values.empty()) entries.push_back(64);
+    values.push_back(static_cast<float>(v));
+  }
+  // Value lines (8 to 15 bytes each) up to exactly `end`.
+  void FillTo(size_t end) {
+    ASSERT_GE(end, text.size() + 8);
+    while (end - text.size() >= 16) Value(0);
+    Value(end - text.size() - 8);
+  }
+  void Add() {
+    Line("ADD");
+    entries.push_back(static_cast<float>(64 + 4 * (values.size() - 1)));
+  }
+  void Ende(int pass) {
+    stopDate = "0" + std::to_string(pass + 1) + ".03.26";
+    stopTime = "10:00:0" + std::to_string(pass);
+    Line("ENDE");
+    Line(stopDate);
+    Line(stopTime);
+  }
+};
+
+// Through the open button: every value of every pass is in the measurement
+// file, in its series, and the stop stamps of the last pass are kept,
+// wherever the dump's lines meet the edges of the reads.
+TEST_F(EvalTest, ADumpConvertsWholeWhereverItsLinesMeetTheReadsEdges) {
+  ZEM2_Auswerten& w = ZEM2_Auswerten::Get();
+  for (int rotation = 0; rotation < 4; ++rotation) {
+    for (int shift = -3; shift <= 3; ++shift) {
+      SCOPED_TRACE("rotation " + std::to_string(rotation) + ", CR at " + std::to_string(shift) + " from each edge");
+      const EdgeDump dump(shift, rotation);
+      ASSERT_FALSE(HasFatalFailure());
+      WriteFile("rand.txt", dump.text);
+      Load(w, "rand.txt");
+      ASSERT_TRUE(w.FileMod);
+      EXPECT_TRUE(MessageBoxes().empty());
+      const std::string header = "Start:28.02.26(09:00:00; Stop:" + dump.stopDate + ")" + dump.stopTime + ";Einheit:nT";
+      EXPECT_TRUE(ReadFile("rand.vek") == Expected(header, dump.values, dump.entries))
+          << ReadFile("rand.vek").size() << " bytes, want " << Expected(header, dump.values, dump.entries).size();
+      EXPECT_EQ(w.txtStop->Text(), dump.stopDate + "/" + dump.stopTime);
+      EXPECT_FALSE(w.txtMessZeit->Text().empty());  // both stamps are there
+      Click(w.PuBeenden);
+      ClearMessageBoxes();
+    }
+  }
+}
+
 }  // namespace

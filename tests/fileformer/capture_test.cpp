@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,62 @@ TEST(CaptureLines, TheForcedBreakSplitsNoCharacter) {
       EXPECT_EQ(fw::DecodeForDisplay(lines[0]), lines[0]);  // valid UTF-8 throughout
       EXPECT_EQ(fw::DecodeForDisplay(buffer.Text()), buffer.Text());
       EXPECT_EQ(lines[0] + buffer.Text(), sent);
+    }
+  }
+}
+
+// The cut without remembering how far it searched: every pass looks at the
+// whole rest again.
+void CutAsAWhole(std::string& rest, const std::string& stop, std::vector<std::string>& lines) {
+  const std::string sep = rest.find("\r\n") != std::string::npos ? "\r\n" : stop;
+  size_t start = 0;
+  for (size_t hit; !sep.empty() && (hit = rest.find(sep, start)) != std::string::npos; start = hit + sep.size())
+    lines.push_back(rest.substr(start, hit + sep.size() - start));
+  rest.erase(0, start);
+  if (rest.size() > fileformer::CaptureRest::kLineLimit) {
+    const size_t cut = fw::CharCutBefore(rest, rest.size() - (std::max<size_t>(2, stop.size()) - 1));
+    lines.push_back(rest.substr(0, cut));
+    rest.erase(0, cut);
+  }
+}
+
+// Received text in pieces of every size, cut anywhere (inside a CR LF or a
+// marker, around each 64 KiB mark and the forced break): the lines and the
+// rest are those of a cut that searches the whole rest each time.
+TEST(CaptureLines, PiecesAreCutAsByAFreshSearch) {
+  std::mt19937 rng(5);
+  const std::string stops[] = {")", "ENDE", "", "\r\n"};
+  const std::string parts[] = {"(1;2", ")", "ENDE", "\r\n", "\r", "\n", "\xc3\xa4", "\xe2\x82\xac", "x"};
+  for (const std::string& stop : stops) {
+    for (int round = 0; round < 5; ++round) {
+      SCOPED_TRACE("stop \"" + stop + "\", round " + std::to_string(round));
+      std::string text;
+      while (text.size() < 300000) {
+        if (rng() % 50 == 0) {
+          text += std::string(60000 + rng() % 10000, 'y');  // a long stretch without a separator
+          continue;
+        }
+        text += parts[rng() % std::size(parts)];
+      }
+      std::vector<size_t> cuts;
+      for (size_t at = 0; at < text.size(); at += 1 + rng() % (rng() % 200 ? 8 : 70000)) cuts.push_back(at);
+      for (size_t k = 1; k * 65536 + 3 < text.size(); ++k)
+        for (int shift = -3; shift <= 3; ++shift) cuts.push_back(k * 65536 + static_cast<size_t>(shift));
+      cuts.push_back(text.size());
+      std::sort(cuts.begin(), cuts.end());
+
+      fileformer::CaptureRest buffer;
+      std::string rest;
+      std::vector<std::string> got, want;
+      for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const std::string piece = text.substr(cuts[i], cuts[i + 1] - cuts[i]);
+        buffer.Append(piece);
+        buffer.CutLines(stop, [&](const std::string& line) { got.push_back(line); });
+        rest += piece;
+        CutAsAWhole(rest, stop, want);
+        ASSERT_EQ(buffer.Text(), rest) << "after piece " << i;
+      }
+      ASSERT_EQ(got, want);
     }
   }
 }
