@@ -386,6 +386,7 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
   EditField1->SetText("Messauswertung  wurde geschlossen!");
 
   bool finished = false;
+  std::optional<float> lastValue;
   if (Messtream && Messtream->IsOpen()) {
     Stamp(Module1::Stop_Datum, Module1::Stop_Messung);
     // The header names the unit that was recorded; a run without values
@@ -398,10 +399,17 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
     const auto& positions = Module1::MessreihenPos.Items();
     finished = Messfile_OK && writer_ && !writer_->WriteError() &&
                writer_->Finish(Module1::F_Kopf, std::span<const int32_t>(positions.data(), positions.size() - 1));
+    lastValue = LastValueInFile(finished);
     finished = Messtream->Close() && finished;
   }
-  // "Anzahl" ends with what the file holds, not with the last refresh's count.
+  // "Anzahl" and "Aktuell" end with what the file holds, not with what the
+  // last refresh showed: values may have come after it, and after a failed
+  // write the file holds fewer than were received.
   StAnzMesswerte->SetText(fw::StrInt64(ValuesInFile(finished)));
+  if (lastValue) {
+    AktWert = *lastValue;
+    chartPages.ShowCurrentValue(*this, *lastValue);
+  }
   Messfile_OK = false;
   runFile_.Release();
   if (finished) {
@@ -454,6 +462,15 @@ int64_t ZEM2_Erfassen::ValuesInFile(bool finished) const {
   if (finished || !Messtream) return written;
   // A file whose writes failed holds only what reached the disk.
   return std::min(acquisition::ValuesBefore(acquisition::kValueAreaStart, Messtream->Length()), written);
+}
+
+std::optional<float> ZEM2_Erfassen::LastValueInFile(bool finished) const {
+  const int64_t n = ValuesInFile(finished);
+  if (n == 0 || !Messtream || !Messtream->IsOpen()) return std::nullopt;
+  float value = 0.0f;
+  if (!acquisition::ReadValues(*Messtream, acquisition::ValueOffset(acquisition::kValueAreaStart, n - 1), 1, &value))
+    return std::nullopt;
+  return value;
 }
 
 void ZEM2_Erfassen::AbortOnWriteError() {

@@ -4,6 +4,7 @@
 // measurement file, and the live chart of the growing file.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "acquisition/Messfile.h"
@@ -100,6 +101,8 @@ class ZEM2_Erfassen : public MeasurementWindow {
   void EndRun(const fw::String& reason);
   // The values of the run's file once it ended, finished or not.
   int64_t ValuesInFile(bool finished) const;
+  // The last of them, read back from the file while its stream is open.
+  std::optional<float> LastValueInFile(bool finished) const;
 
   acquisition::ReceiveBuffer received_;
   // The unit of the run's first recorded line; empty until one is recorded.

@@ -91,6 +91,7 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_FALSE(w.Timer1->Active());
   EXPECT_EQ(w.EditField1->Text(), "Messauswertung  wurde geschlossen!");
   EXPECT_EQ(w.StAnzMesswerte->Text(), "5");  // what the file holds, whatever the chart showed last
+  EXPECT_EQ(w.StMesswert->Text(), "0.1");     // and its last value
   EXPECT_EQ(Module1::F_Kopf, kHeader0907nT);
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, expected));
   EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
@@ -468,6 +469,10 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
       }
       meter.Send(lines);
       ASSERT_TRUE(WaitForValues(w, static_cast<int64_t>(values.size())));
+      if (piece == 0) {
+        Advance(50);  // the chart shows the value of its refresh
+        ASSERT_EQ(w.StMesswert->Text(), "99");
+      }
     }
     meter.Send("1000 nT\r\n");
     ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));  // the run ends by itself
@@ -477,6 +482,7 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
   EXPECT_FALSE(w.Messtream->IsOpen());
   EXPECT_FALSE(w.SerialInterface->IsOpen());
   EXPECT_EQ(w.StAnzMesswerte->Text(), "1000");  // what reached the disk
+  EXPECT_EQ(w.StMesswert->Text(), "999");       // and the last value of it
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!"));
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
@@ -520,11 +526,16 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   AnswerNextSaveDialog(PathIn("m.vek"));
   Click(w.SerielStart);
   SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
-  meter.Send("1 nT\r\n2 nT\r\n3 nT\r\n");
+  meter.Send("1 nT\r\n");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  Advance(50);  // the chart shows the value of its refresh
+  ASSERT_EQ(w.StMesswert->Text(), "1");
+  meter.Send("2 nT\r\n3 nT\r\n");
   ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));
   EXPECT_FALSE(w.SerielStop->Enabled());
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.0f, 2.0f}));
   EXPECT_EQ(w.StAnzMesswerte->Text(), "2");
+  EXPECT_EQ(w.StMesswert->Text(), "2");  // the file's last value, not the last refresh's
   // Said in the status line and the log, before the lines of the stop.
   const std::string full = "Messfile ist voll mit 2 Messwerten!";
   EXPECT_EQ(w.EditField1->Text(), full);
