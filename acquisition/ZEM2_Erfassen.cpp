@@ -16,9 +16,9 @@ const char* const kFileError = "Fehler beim erstellen des Messfiles!";
 const char* const kWriteError = "Fehler beim Schreiben des Messfiles! Messung gestoppt.";
 
 // A meter in the middle of a line goes on sending within a few character
-// times, even behind a USB adapter's latency; one quiet this long after the
-// port opened, or after the stop command, is between two lines, or silent. A
-// meter that is never quiet is not waited for longer than the second bound.
+// times, even behind a USB adapter's latency; a quiet this long after the
+// last byte it sent is between two lines, or silent. A meter that is never
+// quiet is not waited for longer than the second bound.
 constexpr int kQuietBeforeRunMs = 50;
 constexpr int kLongestDiscardMs = 250;
 
@@ -313,8 +313,7 @@ void ZEM2_Erfassen::SerielStart_Action() {
     // What the meter sent while no run was recording is not this run's, nor
     // is the rest of a line it was sending meanwhile: the run begins with the
     // first line whose first byte comes after this.
-    const fw::DiscardedInput dropped = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs);
-    received_.Discarded(dropped.count, dropped.tail);
+    TakeDiscarded(SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs));
     EditField1->SetText("Serieller Port " + portName + " ist geöffnet!");
   } else {
     EditField1->SetText("Messauswertung ist nicht gestartet. Kann seriellen Port " + portName + " nicht öffnen!");
@@ -374,12 +373,9 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
     // still sending is taken to its end here; otherwise the next run would
     // take its own first line for that line's rest and drop it. Between two
     // lines the port closes at once.
-    fw::DiscardedInput rest = SerialInterface->DiscardInput();
-    received_.Discarded(rest.count, rest.tail);
-    if (!received_.AtLineStart()) {
-      rest = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs, kCrLf);
-      received_.Discarded(rest.count, rest.tail);
-    }
+    TakeDiscarded(SerialInterface->DiscardInput());
+    if (!received_.AtLineStart())
+      TakeDiscarded(SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs, kCrLf));
   }
   SerialInterface->Close();
   Module1::PutInLog("Serieller Port " + SerialPortNum_Erfassung + " wurde geschlossen!" + kCrLf);
@@ -426,6 +422,17 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
   }
   Timer1->SetMode(0);
   if (!finished) fw::MsgBox(kWriteError);
+}
+
+void ZEM2_Erfassen::TakeDiscarded(const fw::DiscardedInput& dropped) {
+  // After the quiet the meter is between two lines or silent: what was
+  // dropped, and a line begun before it, is no part of a line to come, so
+  // the next line is taken whole. Without it the dropped bytes tell whether
+  // a line was on its way.
+  if (dropped.quietMs >= kQuietBeforeRunMs)
+    received_.Clear();
+  else
+    received_.Discarded(dropped.count, dropped.tail);
 }
 
 void ZEM2_Erfassen::SerialInterface_DataAvailable() {

@@ -92,6 +92,8 @@ class ZEM2_Erfassen : public MeasurementWindow {
 
  private:
   void SerialInterface_Lost();
+  // Where the meter's text stands after Start or Stop dropped what it sent.
+  void TakeDiscarded(const fw::DiscardedInput& dropped);
   // Ends a run whose file can no longer be written.
   void AbortOnWriteError();
   // Ends a run whose file holds MaxValues.

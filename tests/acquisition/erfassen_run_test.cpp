@@ -262,6 +262,51 @@ TEST_F(ErfassenRunTest, ALineStreamedAcrossStartsAndStopsIsRecordedWholeOrNotAtA
   }
 }
 
+// Stray bytes the meter sent before a run, then a second of quiet: a lone
+// CR, a lone LF, a NUL, half a line. After the quiet the meter is between two
+// lines or silent, so they are no part of a line to come: the next run keeps
+// its first whole line. The quiet falls before Stop, or between Stop and
+// Start. (Without a quiet, the tests above: a line begun before Start is
+// dropped whole, never recorded cut.)
+TEST_F(ErfassenRunTest, StrayBytesBeforeAQuietCostTheNextRunNoLine) {
+  struct Case {
+    std::string stray;
+    bool quietBeforeStop;
+  };
+  std::vector<Case> cases;
+  for (const std::string& stray : {std::string("\r"), std::string("\n"), std::string(1, '\0'), std::string("-12.3")})
+    for (const bool beforeStop : {true, false}) cases.push_back({stray, beforeStop});
+  // The values of a finished file of one series.
+  auto values = [&](const std::string& name) {
+    const std::string file = ReadFile(PathIn(name));
+    return file.size() < 72 ? std::string() : file.substr(64, file.size() - 72);
+  };
+  W& w = OpenWindow();
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.stray) + (c.quietBeforeStop ? ", quiet before Stop" : ", quiet after Stop"));
+    const std::string first = "a" + std::to_string(run) + ".vek", next = "b" + std::to_string(run) + ".vek";
+    ++run;
+    AnswerNextSaveDialog(PathIn(first));
+    Click(w.SerielStart);
+    ASSERT_TRUE(w.MessMod);
+    meter.Send("1 nT\r\n" + c.stray);
+    ASSERT_TRUE(PumpUntil([&] { return w.ReceivedText().Pending() == c.stray; }));
+    if (c.quietBeforeStop) Advance(1100);
+    Click(w.SerielStop);
+    if (!c.quietBeforeStop) Advance(1100);
+
+    AnswerNextSaveDialog(PathIn(next));
+    Click(w.SerielStart);
+    ASSERT_TRUE(w.MessMod);
+    meter.Send("2 nT\r\n3 nT\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0 && w.ReceivedText().AtLineStart(); }));
+    Click(w.SerielStop);
+    EXPECT_EQ(values(first), F32(1.0f));
+    EXPECT_EQ(values(next), F32(2.0f) + F32(3.0f));
+  }
+}
+
 // The same with a meter that never pauses, sending byte by byte as fast as
 // the program reads, and runs started and stopped whenever the test gets to
 // it: Start and Stop find it never quiet and take what they must, mid-line.
