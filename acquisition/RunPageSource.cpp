@@ -48,11 +48,15 @@ void RunPageSource::AfterTrace(const MessChart& m, fw::Graphics& g, int32_t) con
   g.DrawString(unitText, m.X_pos_max - 80, fw::CInt(m.Y_pos_max / 7.0));
 }
 
+void RunPageSource::ShowCurrentValue(const MessChart& m, float value) const {
+  if (StMesswert) StMesswert->SetText(fw::Str(static_cast<double>(value) * m.MulEinheit));
+}
+
 void RunPageSource::ShowInformation(MessChart& m, fw::Graphics&) {
   auto set = [](fw::EditField* f, const std::string& t) {
     if (f) f->SetText(t);
   };
-  set(StMesswert, fw::Str(static_cast<double>(m.AktWert) * m.MulEinheit));
+  ShowCurrentValue(m, m.AktWert);
   set(StAnzMesswerte,
       fw::Str(static_cast<int32_t>(
           std::min<int64_t>(acquisition::ValuesBefore(m.Messtream_start_pos, m.Messlenght), INT32_MAX))));

@@ -38,6 +38,8 @@ class RunPageSource : public ChartPageSource {
   void AfterTrace(const MessChart& chart, fw::Graphics& g, int32_t t) const override;
   void AfterTraces(fw::Graphics&) const override {}
   void ShowInformation(MessChart& chart, fw::Graphics& g) override;
+  // "Aktuell": the value as the chart shows it.
+  void ShowCurrentValue(const MessChart& chart, float value) const;
 
  private:
   std::vector<float> read_;  // kept between refreshes, so a page allocates once

@@ -27,9 +27,11 @@ std::optional<double> ValueOfLine(std::string_view line) {
   // The plain line: the number, one blank and a two-character unit.
   const fw::String text = fw::Mid(line, 1, fw::Len(line) - 3);
   if (!fw::IsNumeric(text)) return std::nullopt;
-  const double v = fw::Val(text);
-  if (!(v < kPlainValueLimit)) return std::nullopt;
-  return Storable(v);
+  const std::optional<double> v = Storable(fw::Val(text));
+  // The limit holds for the value as the file stores it: 999999.99 is stored
+  // as the float32 1000000.
+  if (!v || !(static_cast<float>(*v) < kPlainValueLimit)) return std::nullopt;
+  return v;
 }
 
 }  // namespace acquisition

@@ -6,8 +6,9 @@
 
 namespace acquisition {
 
-// Values of the plain form ("12.34 nT") must stay below this; the form with a
-// further blank ("12.34  nT", "12.34 X nT") has no upper limit.
+// Values of the plain form ("12.34 nT") must stay below this as the file
+// stores them (float32); the form with a further blank ("12.34  nT",
+// "12.34 X nT") has no upper limit.
 inline constexpr double kPlainValueLimit = 1000000.0;
 
 // The value a line carries, as the number read from its text (before the

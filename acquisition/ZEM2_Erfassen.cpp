@@ -16,9 +16,9 @@ const char* const kFileError = "Fehler beim erstellen des Messfiles!";
 const char* const kWriteError = "Fehler beim Schreiben des Messfiles! Messung gestoppt.";
 
 // A meter in the middle of a line goes on sending within a few character
-// times, even behind a USB adapter's latency; one quiet this long after the
-// port opened, or after the stop command, is between two lines, or silent. A
-// meter that is never quiet is not waited for longer than the second bound.
+// times, even behind a USB adapter's latency; a quiet this long after the
+// last byte it sent is between two lines, or silent. A meter that is never
+// quiet is not waited for longer than the second bound.
 constexpr int kQuietBeforeRunMs = 50;
 constexpr int kLongestDiscardMs = 250;
 
@@ -313,8 +313,7 @@ void ZEM2_Erfassen::SerielStart_Action() {
     // What the meter sent while no run was recording is not this run's, nor
     // is the rest of a line it was sending meanwhile: the run begins with the
     // first line whose first byte comes after this.
-    const fw::DiscardedInput dropped = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs);
-    received_.Discarded(dropped.count, dropped.tail);
+    TakeDiscarded(SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs));
     EditField1->SetText("Serieller Port " + portName + " ist geöffnet!");
   } else {
     EditField1->SetText("Messauswertung ist nicht gestartet. Kann seriellen Port " + portName + " nicht öffnen!");
@@ -374,18 +373,16 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
     // still sending is taken to its end here; otherwise the next run would
     // take its own first line for that line's rest and drop it. Between two
     // lines the port closes at once.
-    fw::DiscardedInput rest = SerialInterface->DiscardInput();
-    received_.Discarded(rest.count, rest.tail);
-    if (!received_.AtLineStart()) {
-      rest = SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs, kCrLf);
-      received_.Discarded(rest.count, rest.tail);
-    }
+    TakeDiscarded(SerialInterface->DiscardInput());
+    if (!received_.AtLineStart())
+      TakeDiscarded(SerialInterface->DiscardInput(kQuietBeforeRunMs, kLongestDiscardMs, kCrLf));
   }
   SerialInterface->Close();
   Module1::PutInLog("Serieller Port " + SerialPortNum_Erfassung + " wurde geschlossen!" + kCrLf);
   EditField1->SetText("Messauswertung  wurde geschlossen!");
 
   bool finished = false;
+  std::optional<float> lastValue;
   if (Messtream && Messtream->IsOpen()) {
     Stamp(Module1::Stop_Datum, Module1::Stop_Messung);
     // The header names the unit that was recorded; a run without values
@@ -398,10 +395,17 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
     const auto& positions = Module1::MessreihenPos.Items();
     finished = Messfile_OK && writer_ && !writer_->WriteError() &&
                writer_->Finish(Module1::F_Kopf, std::span<const int32_t>(positions.data(), positions.size() - 1));
+    lastValue = LastValueInFile(finished);
     finished = Messtream->Close() && finished;
   }
-  // "Anzahl" ends with what the file holds, not with the last refresh's count.
+  // "Anzahl" and "Aktuell" end with what the file holds, not with what the
+  // last refresh showed: values may have come after it, and after a failed
+  // write the file holds fewer than were received.
   StAnzMesswerte->SetText(fw::StrInt64(ValuesInFile(finished)));
+  if (lastValue) {
+    AktWert = *lastValue;
+    chartPages.ShowCurrentValue(*this, *lastValue);
+  }
   Messfile_OK = false;
   runFile_.Release();
   if (finished) {
@@ -418,6 +422,17 @@ void ZEM2_Erfassen::EndRun(const fw::String& reason) {
   }
   Timer1->SetMode(0);
   if (!finished) fw::MsgBox(kWriteError);
+}
+
+void ZEM2_Erfassen::TakeDiscarded(const fw::DiscardedInput& dropped) {
+  // After the quiet the meter is between two lines or silent: what was
+  // dropped, and a line begun before it, is no part of a line to come, so
+  // the next line is taken whole. Without it the dropped bytes tell whether
+  // a line was on its way.
+  if (dropped.quietMs >= kQuietBeforeRunMs)
+    received_.Clear();
+  else
+    received_.Discarded(dropped.count, dropped.tail);
 }
 
 void ZEM2_Erfassen::SerialInterface_DataAvailable() {
@@ -454,6 +469,15 @@ int64_t ZEM2_Erfassen::ValuesInFile(bool finished) const {
   if (finished || !Messtream) return written;
   // A file whose writes failed holds only what reached the disk.
   return std::min(acquisition::ValuesBefore(acquisition::kValueAreaStart, Messtream->Length()), written);
+}
+
+std::optional<float> ZEM2_Erfassen::LastValueInFile(bool finished) const {
+  const int64_t n = ValuesInFile(finished);
+  if (n == 0 || !Messtream || !Messtream->IsOpen()) return std::nullopt;
+  float value = 0.0f;
+  if (!acquisition::ReadValues(*Messtream, acquisition::ValueOffset(acquisition::kValueAreaStart, n - 1), 1, &value))
+    return std::nullopt;
+  return value;
 }
 
 void ZEM2_Erfassen::AbortOnWriteError() {

@@ -4,6 +4,7 @@
 // measurement file, and the live chart of the growing file.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "acquisition/Messfile.h"
@@ -91,6 +92,8 @@ class ZEM2_Erfassen : public MeasurementWindow {
 
  private:
   void SerialInterface_Lost();
+  // Where the meter's text stands after Start or Stop dropped what it sent.
+  void TakeDiscarded(const fw::DiscardedInput& dropped);
   // Ends a run whose file can no longer be written.
   void AbortOnWriteError();
   // Ends a run whose file holds MaxValues.
@@ -100,6 +103,8 @@ class ZEM2_Erfassen : public MeasurementWindow {
   void EndRun(const fw::String& reason);
   // The values of the run's file once it ended, finished or not.
   int64_t ValuesInFile(bool finished) const;
+  // The last of them, read back from the file while its stream is open.
+  std::optional<float> LastValueInFile(bool finished) const;
 
   acquisition::ReceiveBuffer received_;
   // The unit of the run's first recorded line; empty until one is recorded.

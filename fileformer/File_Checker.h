@@ -8,9 +8,8 @@
 #include <string>
 
 #include "fileformer/CompactFile.h"
+#include "fileformer/PortCapture.h"
 #include "platform/fw.h"
-
-class Timer_Ersatz;  // the capture-preview thread (fileformer/PortCapture.h)
 
 class File_Checker : public fw::Window {
  public:
@@ -44,7 +43,9 @@ class File_Checker : public fw::Window {
   std::string Port_stop;
   fw::Date d;
   std::string Nur_File_Name;
-  int32_t Port_string_Len = 0;
+  // Bytes the running or last capture wrote into its capture file: its lines
+  // with the line end WriteLine adds; 0 again at each start.
+  int64_t Port_string_Len = 0;
   std::unique_ptr<Timer_Ersatz> t_e;
 
   // --- controls, in creation order
@@ -118,6 +119,9 @@ class File_Checker : public fw::Window {
   // filters: s with every entry of the removal list replaced by a blank.  File_Checker_Text.cpp
   std::string filters(const std::string& s);
   void close_port();                               // File_Checker_Port.cpp
+  // The received text of the running capture not yet cut into lines (tests
+  // look at it).
+  const fileformer::CaptureRest& ReceivedRest() const { return received_; }
   // A failure, said where the window says its failures: the status line
   // (the text, then statusDetail when there is one), the log and, when
   // withBox, a message box. The progress field is emptied, so no share of
@@ -140,6 +144,16 @@ class File_Checker : public fw::Window {
   // Closes the serial port and the capture file without the stop's texts
   // (the window is going away).               File_Checker_Port.cpp
   void EndCaptureQuietly();
+  // One line into the capture file, on disk at once, counted; false when it
+  // did not get there.                        File_Checker_Port.cpp
+  bool WriteCaptureLine(const std::string& line);
+  // What the capture received and has not written yet goes into its file:
+  // what still waits on the port, cut into lines, then the rest after the
+  // last separator as a line of its own. The receive buffer is empty after;
+  // false when a write failed.                File_Checker_Port.cpp
+  bool WriteWhatRemains();
+  // The received text of the running capture not yet cut into lines.
+  fileformer::CaptureRest received_;
   // The port of the running or last capture, as the log names it.
   std::string capturePortName_;
   // The input is the file the last capture created (not a loaded text

@@ -1,7 +1,6 @@
 // The File Former window's serial capture: opening and closing the port, the
 // received lines into the capture file, and the thread that shows them.
-#include <climits>
-#include <functional>
+#include <cstdint>
 #include <string>
 
 #include "fileformer/ExportRun.h"
@@ -14,10 +13,8 @@ namespace {
 std::string CaptureNotCreated(const std::string& name) { return "Fehler beim Erstellen des Port-Files " + name + "!"; }
 std::string CaptureWriteFailed(const std::string& name) { return "Fehler beim Schreiben des Port-Files " + name + "!"; }
 
-// Cuts every complete line off the receive buffer.
-void ForEachReceivedLine(const std::function<void(const std::string&)>& perLine) {
-  fileformer::CaptureBuffer().CutLines(Module1::Satz_Stop, perLine);
-}
+// The CR LF that WriteLine adds after each line.
+constexpr int64_t kLineEndBytes = 2;
 
 }  // namespace
 
@@ -25,9 +22,6 @@ void Timer_Ersatz::Event_Run() {
   // Never opens a File Former of its own: the window's close ends this thread.
   File_Checker* w = fw::OpenInstance<File_Checker>();
   if (!w) return;
-  const int32_t added = fw::Len(w->Port_String);
-  // The count sums every capture of the window; it stops at its largest value.
-  w->Port_string_Len = w->Port_string_Len > INT32_MAX - added ? INT32_MAX : w->Port_string_Len + added;
   w->Port_String = fw::Trim(w->Port_String);
   if (w->Port_String.empty()) return;
   w->myEditField->SetText(fileformer::AppendPreviewLine(w->myEditField->Text(), w->Port_String));
@@ -84,6 +78,9 @@ void File_Checker::BT_Open_Port_Action() {
   myEditField->SetText("");
   ListBox1->DeleteAllRows();
   Port_String = "";
+  // Nothing of an earlier capture goes into this one's file or its count.
+  received_.clear();
+  Port_string_Len = 0;
 
   if (known && SerialInterface->Open()) {
     port_is_open = true;
@@ -111,15 +108,15 @@ void File_Checker::BT_Open_Port_Action() {
 }
 
 void File_Checker::SerialInterface_DataAvailable() {
-  fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
+  received_.Append(SerialInterface->ReadAll());
   // The stop marker is read anew at every event: a new one from the control
   // panel applies to a running capture at once.
   bool writeFailed = false;
-  ForEachReceivedLine([this, &writeFailed](const std::string& line) {
+  received_.CutLines(Module1::Satz_Stop, [this, &writeFailed](const std::string& line) {
     // Each line on disk at once. One that does not get there ends the
     // capture: the file keeps the lines before it, whole.
     if (writeFailed) return;
-    if (streamPort && !(streamPort->WriteLine(line) && streamPort->Flush())) {
+    if (!WriteCaptureLine(line)) {
       writeFailed = true;
       return;
     }
@@ -129,6 +126,25 @@ void File_Checker::SerialInterface_DataAvailable() {
   });
   t_e->Run();
   if (writeFailed && port_is_open) StopCapture(true);
+}
+
+bool File_Checker::WriteCaptureLine(const std::string& line) {
+  if (!streamPort || !streamPort->WriteLine(line) || !streamPort->Flush()) return false;
+  Port_string_Len += static_cast<int64_t>(line.size()) + kLineEndBytes;
+  return true;
+}
+
+bool File_Checker::WriteWhatRemains() {
+  received_.Append(SerialInterface->ReadAll());
+  bool written = true;
+  received_.CutLines(Module1::Satz_Stop, [this, &written](const std::string& line) {
+    written = written && WriteCaptureLine(line);
+  });
+  // The rest has no separator; it ends the file as a line of its own, so
+  // every byte received is in the file of the capture that received it.
+  if (written && !received_.Text().empty()) written = WriteCaptureLine(received_.Text());
+  received_.clear();
+  return written;
 }
 
 void File_Checker::SerialInterface_Lost() {
@@ -148,6 +164,10 @@ void File_Checker::close_port() { StopCapture(false); }
 void File_Checker::StopCapture(bool writeFailed) {
   port_is_open = false;
   BT_Open_Port->SetCaption("Port Starten");
+  // After a failed write nothing more is written: the file ends on the
+  // whole lines before it.
+  if (!writeFailed) writeFailed = !WriteWhatRemains();
+  received_.clear();
   // Closed first, so "geschlossen." is said only of a file that is whole.
   if (streamPort) {
     if (!streamPort->Close()) writeFailed = true;
@@ -155,7 +175,7 @@ void File_Checker::StopCapture(bool writeFailed) {
   }
   d = fw::Date::Now();
   Port_stop = fileformer::CaptureTimeText(d);
-  const std::string count = fw::Str(Port_string_Len) + " Byte; " + Port_start + "/" + Port_stop;
+  const std::string count = fw::StrInt64(Port_string_Len) + " Byte; " + Port_start + "/" + Port_stop;
   if (writeFailed) {
     SayFailure(CaptureWriteFailed(Nur_File_Name), false, count);
   } else {
@@ -170,11 +190,7 @@ void File_Checker::StopCapture(bool writeFailed) {
 void File_Checker::EndCaptureQuietly() {
   bool written = true;
   if (port_is_open) {
-    // Lines already received still reach the capture file.
-    fileformer::CaptureBuffer().Append(SerialInterface->ReadAll());
-    ForEachReceivedLine([this, &written](const std::string& line) {
-      if (streamPort && written) written = streamPort->WriteLine(line);
-    });
+    written = WriteWhatRemains();
     port_is_open = false;
     SerialInterface->Close();
   }

@@ -7,11 +7,6 @@ const char* const kCrLf = "\r\n";
 constexpr int32_t kPreviewLimit = 10000;
 }  // namespace
 
-CaptureRest& CaptureBuffer() {
-  static CaptureRest buffer;
-  return buffer;
-}
-
 void CaptureRest::clear() {
   text_.clear();
   noCrLf_ = noSep_ = 0;

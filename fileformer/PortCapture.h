@@ -40,10 +40,6 @@ class CaptureRest {
   std::string sepFor_;  // the separator noSep_ was found for
 };
 
-// One for the whole program run: a rest left when a capture stops begins the
-// first line of the next capture, in this window or a later one.
-CaptureRest& CaptureBuffer();
-
 // Hour, minute and second without leading zeros: 09:05:07 gives "9:5:7".
 std::string CaptureTimeText(const fw::Date& d);
 

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include "platform/gui/internal/core.h"
 #include "platform/gui/internal/dispatch.h"
 
 namespace fw {
@@ -86,6 +88,11 @@ struct SerialControl::Impl {
   qint64 taken = 0;         // bytes ReadAll answered during the handler
   bool discarding = false;  // DiscardInput is running
   bool lostMeanwhile = false;  // the device went away while it ran
+  // When the last byte was received (ProgramNowMs), if one was.
+  std::optional<int64_t> lastByteMs;
+  void Received(qint64 bytes) {
+    if (bytes > 0) lastByteMs = detail::ProgramNowMs();
+  }
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   // A port must not be deleted from inside one of its own signals.
@@ -215,13 +222,21 @@ std::string SerialControl::ReadAll() {
   if (!impl_->port) return {};
   const QByteArray data = impl_->port->readAll();
   impl_->taken += data.size();
+  impl_->Received(data.size());
   return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
 DiscardedInput SerialControl::DiscardInput(int quietMs, int atMostMs, std::string_view upTo) {
   DiscardedInput dropped;
-  if (!impl_->port) return dropped;
-  auto drop = [&dropped](const QByteArray& data) {
+  auto quiet = [this] {
+    return impl_->lastByteMs ? detail::ProgramNowMs() - *impl_->lastByteMs : DiscardedInput::kNeverReceived;
+  };
+  if (!impl_->port) {
+    dropped.quietMs = quiet();
+    return dropped;
+  }
+  auto drop = [this, &dropped](const QByteArray& data) {
+    impl_->Received(data.size());
     if (data.isEmpty()) return;
     dropped.count += data.size();
     dropped.tail.append(data.constData(), static_cast<size_t>(data.size()));
@@ -245,6 +260,7 @@ DiscardedInput SerialControl::DiscardInput(int quietMs, int atMostMs, std::strin
   }
   --impl_->busy;
   impl_->discarding = false;
+  dropped.quietMs = quiet();
   if (impl_->lostMeanwhile) {
     impl_->lostMeanwhile = false;
     std::shared_ptr<bool> alive = impl_->alive;

@@ -17,11 +17,17 @@ std::string SerialPortPath(int index);  // the device path behind the name
 
 // What DiscardInput threw away: how many bytes, and the last of them (all of
 // them when there were no more than kTailBytes), so a caller can tell where in
-// the device's text the bytes that follow begin.
+// the device's text the bytes that follow begin; and how long the line had
+// been quiet when it returned.
 struct DiscardedInput {
   static constexpr size_t kTailBytes = 2;
   int64_t count = 0;
   std::string tail;
+  // Since the last byte the control received, on the program's clock (in
+  // tests the virtual one, on which the discard's own wait takes no time);
+  // kNeverReceived for a control that has received nothing yet.
+  static constexpr int64_t kNeverReceived = INT64_MAX;
+  int64_t quietMs = kNeverReceived;
 };
 
 // The serial settings are indices: baud 0..13 (300 ... 57600 as in the serial
@@ -58,7 +64,9 @@ class SerialControl : public WindowPart {
   // kTailBytes) until the bytes dropped end with upTo, but no longer than
   // atMostMs in all. Every byte is either dropped here or read later, in
   // order. DataAvailable is not raised meanwhile; a device that goes away
-  // meanwhile raises Lost afterwards, from the event loop.
+  // meanwhile raises Lost afterwards, from the event loop. The bytes received
+  // before (by ReadAll, or an earlier discard) count for the quiet it reports,
+  // across a Close and Open as well.
   DiscardedInput DiscardInput(int quietMs = 0, int atMostMs = 0, std::string_view upTo = {});
 
   // Raised on the GUI thread when bytes are waiting; never re-entered.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gui/internal/core.h"
+#include "platform/runtime/date.h"
 
 namespace fw {
 
@@ -50,6 +51,7 @@ void SetVirtualTime(bool on) {
 }
 bool VirtualTime() { return Clock().on; }
 int64_t VirtualNowMs() { return Clock().now; }
+int64_t ProgramNowMs() { return Clock().on ? Clock().now : MonotonicMs(); }
 
 void AdvanceVirtualTime(int ms, const std::function<void()>& afterEach) {
   VirtualClock& c = Clock();

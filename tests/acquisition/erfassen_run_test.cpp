@@ -91,6 +91,7 @@ TEST_F(ErfassenRunTest, RecordsOddChunksIntoAFinishedFile) {
   EXPECT_FALSE(w.Timer1->Active());
   EXPECT_EQ(w.EditField1->Text(), "Messauswertung  wurde geschlossen!");
   EXPECT_EQ(w.StAnzMesswerte->Text(), "5");  // what the file holds, whatever the chart showed last
+  EXPECT_EQ(w.StMesswert->Text(), "0.1");     // and its last value
   EXPECT_EQ(Module1::F_Kopf, kHeader0907nT);
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, expected));
   EXPECT_TRUE(WaitForReceived("\r\n\r\n"));
@@ -258,6 +259,51 @@ TEST_F(ErfassenRunTest, ALineStreamedAcrossStartsAndStopsIsRecordedWholeOrNotAtA
     EXPECT_EQ(ReadFile(PathIn("s" + std::to_string(run) + ".vek")),
               FinishedFile(lines > 0 ? kHeader0907nT : kHeader0907, std::vector<float>(lines, -1234.5f)));
     ++run;
+  }
+}
+
+// Stray bytes the meter sent before a run, then a second of quiet: a lone
+// CR, a lone LF, a NUL, half a line. After the quiet the meter is between two
+// lines or silent, so they are no part of a line to come: the next run keeps
+// its first whole line. The quiet falls before Stop, or between Stop and
+// Start. (Without a quiet, the tests above: a line begun before Start is
+// dropped whole, never recorded cut.)
+TEST_F(ErfassenRunTest, StrayBytesBeforeAQuietCostTheNextRunNoLine) {
+  struct Case {
+    std::string stray;
+    bool quietBeforeStop;
+  };
+  std::vector<Case> cases;
+  for (const std::string& stray : {std::string("\r"), std::string("\n"), std::string(1, '\0'), std::string("-12.3")})
+    for (const bool beforeStop : {true, false}) cases.push_back({stray, beforeStop});
+  // The values of a finished file of one series.
+  auto values = [&](const std::string& name) {
+    const std::string file = ReadFile(PathIn(name));
+    return file.size() < 72 ? std::string() : file.substr(64, file.size() - 72);
+  };
+  W& w = OpenWindow();
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.stray) + (c.quietBeforeStop ? ", quiet before Stop" : ", quiet after Stop"));
+    const std::string first = "a" + std::to_string(run) + ".vek", next = "b" + std::to_string(run) + ".vek";
+    ++run;
+    AnswerNextSaveDialog(PathIn(first));
+    Click(w.SerielStart);
+    ASSERT_TRUE(w.MessMod);
+    meter.Send("1 nT\r\n" + c.stray);
+    ASSERT_TRUE(PumpUntil([&] { return w.ReceivedText().Pending() == c.stray; }));
+    if (c.quietBeforeStop) Advance(1100);
+    Click(w.SerielStop);
+    if (!c.quietBeforeStop) Advance(1100);
+
+    AnswerNextSaveDialog(PathIn(next));
+    Click(w.SerielStart);
+    ASSERT_TRUE(w.MessMod);
+    meter.Send("2 nT\r\n3 nT\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return meter.Waiting() == 0 && w.ReceivedText().AtLineStart(); }));
+    Click(w.SerielStop);
+    EXPECT_EQ(values(first), F32(1.0f));
+    EXPECT_EQ(values(next), F32(2.0f) + F32(3.0f));
   }
 }
 
@@ -468,6 +514,10 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
       }
       meter.Send(lines);
       ASSERT_TRUE(WaitForValues(w, static_cast<int64_t>(values.size())));
+      if (piece == 0) {
+        Advance(50);  // the chart shows the value of its refresh
+        ASSERT_EQ(w.StMesswert->Text(), "99");
+      }
     }
     meter.Send("1000 nT\r\n");
     ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));  // the run ends by itself
@@ -477,6 +527,7 @@ TEST_F(ErfassenRunTest, DiskFillingDuringARunKeepsWhatWasWritten) {
   EXPECT_FALSE(w.Messtream->IsOpen());
   EXPECT_FALSE(w.SerialInterface->IsOpen());
   EXPECT_EQ(w.StAnzMesswerte->Text(), "1000");  // what reached the disk
+  EXPECT_EQ(w.StMesswert->Text(), "999");       // and the last value of it
   EXPECT_TRUE(w.SerielStart->Enabled());
   EXPECT_TRUE(LogHas("Serieller Port " + fw::SerialPortName(0) + " wurde geschlossen!"));
   EXPECT_EQ(ReadFile(PathIn("m.vek")), UnfinishedFile(values));
@@ -520,11 +571,16 @@ TEST_F(ErfassenRunTest, StopsByItselfAtTheValueLimit) {
   AnswerNextSaveDialog(PathIn("m.vek"));
   Click(w.SerielStart);
   SetNow(fw::Date{2009, 3, 5, 9, 8, 10});
-  meter.Send("1 nT\r\n2 nT\r\n3 nT\r\n");
+  meter.Send("1 nT\r\n");
+  ASSERT_TRUE(WaitForValues(w, 1));
+  Advance(50);  // the chart shows the value of its refresh
+  ASSERT_EQ(w.StMesswert->Text(), "1");
+  meter.Send("2 nT\r\n3 nT\r\n");
   ASSERT_TRUE(PumpUntil([&] { return !w.MessMod; }));
   EXPECT_FALSE(w.SerielStop->Enabled());
   EXPECT_EQ(ReadFile(PathIn("m.vek")), FinishedFile(kHeader0907nT, {1.0f, 2.0f}));
   EXPECT_EQ(w.StAnzMesswerte->Text(), "2");
+  EXPECT_EQ(w.StMesswert->Text(), "2");  // the file's last value, not the last refresh's
   // Said in the status line and the log, before the lines of the stop.
   const std::string full = "Messfile ist voll mit 2 Messwerten!";
   EXPECT_EQ(w.EditField1->Text(), full);

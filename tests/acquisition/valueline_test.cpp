@@ -27,7 +27,11 @@ TEST(ValueLine, WorkedLinesAndEdges) {
       {"-0.56 \xB5T", true, -0.56},      // µT in Latin-1: one invalid byte is one character
       {"1000000 nT", false, 0},           // the plain form stays below 1,000,000
       {"999999.9 nT", true, 999999.9},
-      {"999999.99 nT", true, 999999.99},  // the limit is tested before the float32 conversion
+      // The limit holds for the value as stored: 999999.99 and 999999.97
+      // would be stored as 1000000; 999999.94 as the float32 below it.
+      {"999999.99 nT", false, 0},
+      {"999999.97 nT", false, 0},
+      {"999999.94 nT", true, 999999.94},
       {"-1e300 nT", false, 0},            // beyond what a float32 can hold
       {"1e39  nT", false, 0},
       {"-5000000 nT", true, -5000000},    // negative values of any size pass
@@ -52,8 +56,7 @@ TEST(ValueLine, WorkedLinesAndEdges) {
       EXPECT_DOUBLE_EQ(*v, c.value);
     }
   }
-  // 999999.99 is stored as the float32 value 1000000.0.
-  EXPECT_EQ(static_cast<float>(*ValueOfLine("999999.99 nT")), 1000000.0f);
+  EXPECT_LT(static_cast<float>(*ValueOfLine("999999.94 nT")), 1000000.0f);
 }
 
 std::vector<std::string> FeedAll(ReceiveBuffer& buffer, const std::vector<std::string>& chunks) {

@@ -234,36 +234,38 @@ TEST_F(CaptureTest, CapturesLinesIntoTheFileAndThePreview) {
   // The entry carries its own CR LF, so an empty line follows it in the log.
   EXPECT_NE(RawLog().find("ist geöffnet!\r\n\r\n"), std::string::npos);
 
-  // Without CR LF the lines end at the stop marker; the rest waits.
+  // Without CR LF the lines end at the stop marker; the rest waits. The
+  // count is what the file holds.
   meter.Send("(1;2)(3;4)(5");
   ASSERT_TRUE(WaitForFile("(1;2)\r\n(3;4)\r\n"));
-  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 10; }));
-  EXPECT_EQ(w.myEditField->Text(), "(1;2)\r\n(3;4)\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return w.myEditField->Text() == "(1;2)\r\n(3;4)\r\n"; }));
+  EXPECT_EQ(w.Port_string_Len, 14);
   const int caret = w.myEditField->SelStart();  // at the end of the shown text
   w.myEditField->SetSelStart(1 << 30);
   EXPECT_EQ(caret, w.myEditField->SelStart());
   EXPECT_GT(caret, 0);
-  EXPECT_EQ(fileformer::CaptureBuffer(), "(5");
+  EXPECT_EQ(w.ReceivedRest(), "(5");
 
   // With a CR LF in the buffer, CR LF is the one separator of the event; a
   // line blank after trimming is written and counted but not shown.
   meter.Send(")(6)\r\n   \r\n");
   ASSERT_TRUE(WaitForFile("(1;2)\r\n(3;4)\r\n(5)(6)\r\n\r\n   \r\n\r\n"));
-  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 10 + 8 + 5; }));
-  EXPECT_EQ(w.myEditField->Text(), "(1;2)\r\n(3;4)\r\n(5)(6)\r\n");
+  ASSERT_TRUE(PumpUntil([&] { return w.myEditField->Text() == "(1;2)\r\n(3;4)\r\n(5)(6)\r\n"; }));
+  EXPECT_EQ(w.Port_string_Len, 14 + 10 + 7);
 
   // The stop marker is read anew at every event.
   Module1::Satz_Stop = "#";
   meter.Send("7)#8");
   ASSERT_TRUE(WaitForFile("(1;2)\r\n(3;4)\r\n(5)(6)\r\n\r\n   \r\n\r\n7)#\r\n"));
 
-  // Stop.
-  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 26; }));
+  // Stop: the rest "8" ends the file as a line of its own, and the count
+  // says the file's size.
+  ASSERT_TRUE(PumpUntil([&] { return w.myEditField->Text() == "(1;2)\r\n(3;4)\r\n(5)(6)\r\n7)#\r\n"; }));
   SetNow(fw::Date{2009, 3, 5, 10, 0, 0});
   Click(w.BT_Open_Port);
   EXPECT_FALSE(w.port_is_open);
   EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
-  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 26 Byte; 9:5:7/10:0:0");
+  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 39 Byte; 9:5:7/10:0:0");
   EXPECT_EQ(w.Port_start, "9:5:7");
   EXPECT_EQ(w.Port_stop, "10:0:0");
   EXPECT_EQ(w.Proz_Anz->Text(), "9:5:7");
@@ -273,29 +275,33 @@ TEST_F(CaptureTest, CapturesLinesIntoTheFileAndThePreview) {
   EXPECT_TRUE(w.openTextBtn->Enabled());
   EXPECT_TRUE(w.Bt_Anwenden->Enabled());
   EXPECT_EQ(w.myEditField->Text(), "(1;2)\r\n(3;4)\r\n(5)(6)\r\n7)#\r\n");
-  EXPECT_EQ(fileformer::CaptureBuffer(), "8");
-  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "(1;2)\r\n(3;4)\r\n(5)(6)\r\n\r\n   \r\n\r\n7)#\r\n");
+  EXPECT_EQ(w.ReceivedRest(), "");
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "(1;2)\r\n(3;4)\r\n(5)(6)\r\n\r\n   \r\n\r\n7)#\r\n8\r\n");
   EXPECT_TRUE(MessageBoxes().empty());
 }
 
-TEST_F(CaptureTest, ASecondCaptureSumsTheCountAndStartsWithTheRest) {
+// The rest received after the last line end at a stop belongs to the
+// capture that received it: it ends that file, and the next capture begins
+// with what it receives itself; each status counts its own file's bytes.
+TEST_F(CaptureTest, EachCaptureKeepsItsOwnBytesAndCountsThem) {
   File_Checker& w = StartCapture("one.txt");
   meter.Send("abc\r\nde");
-  ASSERT_TRUE(WaitForFile("abc\r\n\r\n", "one.txt"));
-  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 5; }));
+  ASSERT_TRUE(PumpUntil([&] { return w.ReceivedRest() == "de"; }));
   Click(w.BT_Open_Port);
+  EXPECT_EQ(ReadFile(PathIn("one.txt")), "abc\r\n\r\nde\r\n");
+  EXPECT_EQ(w.Status_Anz->Text(), "one.txt: 11 Byte; 9:5:7/9:5:7");
 
   AnswerNextSaveDialog(PathIn("two.txt"));
   Click(w.BT_Open_Port);
   ASSERT_TRUE(w.port_is_open);
   EXPECT_EQ(w.myEditField->Text(), "");
   meter.Send("f\r\n");
-  ASSERT_TRUE(WaitForFile("def\r\n\r\n", "two.txt"));
-  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 10; }));
+  ASSERT_TRUE(WaitForFile("f\r\n\r\n", "two.txt"));
   Click(w.BT_Open_Port);
-  EXPECT_EQ(w.Status_Anz->Text(), "two.txt: 10 Byte; 9:5:7/9:5:7");
+  EXPECT_EQ(w.Status_Anz->Text(), "two.txt: 5 Byte; 9:5:7/9:5:7");
   EXPECT_EQ(w.In_File_Name, PathIn("two.txt"));
-  EXPECT_EQ(ReadFile(PathIn("one.txt")), "abc\r\n\r\n");
+  EXPECT_EQ(ReadFile(PathIn("two.txt")), "f\r\n\r\n");
+  EXPECT_EQ(ReadFile(PathIn("one.txt")), "abc\r\n\r\nde\r\n");
 }
 
 TEST_F(CaptureTest, CancelledSaveDialogChangesNothing) {
@@ -366,7 +372,7 @@ TEST_F(CaptureTest, APortThatDoesNotOpenLeavesAnEmptyCaptureFile) {
 TEST_F(CaptureTest, HangUpEndsTheCaptureAndKeepsTheFile) {
   File_Checker& w = StartCapture();
   meter.Send("1;2\r\n3;");
-  ASSERT_TRUE(WaitForFile("1;2\r\n\r\n"));
+  ASSERT_TRUE(PumpUntil([&] { return w.ReceivedRest() == "3;"; }));
   meter.HangUp();
   ASSERT_TRUE(PumpUntil([&] { return !w.port_is_open; }));
   EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
@@ -376,18 +382,24 @@ TEST_F(CaptureTest, HangUpEndsTheCaptureAndKeepsTheFile) {
   const std::string gone = "Serieller Port " + fw::SerialPortName(0) + " wurde getrennt!";
   EXPECT_EQ(LastLog(2), (std::vector<std::string>{gone, "Open-Port File: Port_Open_.txt geschlossen."}));
   EXPECT_EQ(w.Status_Anz->Text(), gone);
-  EXPECT_EQ(w.Port_string_Len, 5);
-  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "1;2\r\n\r\n");
+  // The rest received before the unplug ends the file.
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "1;2\r\n\r\n3;\r\n");
+  EXPECT_EQ(w.Port_string_Len, 11);
   EXPECT_EQ(w.myEditField->Text(), "1;2\r\n");
   EXPECT_TRUE(MessageBoxes().empty());
 
-  // The button starts a new capture afterwards (here on a port that is gone;
-  // the freed pseudo-terminal's path may already serve another program).
-  SetSerialPorts({PathIn("gone-tty")});
+  // The button starts a new capture afterwards, on a meter plugged in anew:
+  // its file begins with its own first record.
+  PtyMeter again;
+  SetSerialPorts({again.Path()});
   AnswerNextSaveDialog(PathIn("again.txt"));
   Click(w.BT_Open_Port);
-  EXPECT_FALSE(w.port_is_open);
-  EXPECT_EQ(w.Status_Anz->Text(), "Open-Port File: again.txt geschlossen.");
+  ASSERT_TRUE(w.port_is_open);
+  again.Send("X;1\r\n");
+  ASSERT_TRUE(WaitForFile("X;1\r\n\r\n", "again.txt"));
+  Click(w.BT_Open_Port);
+  EXPECT_EQ(ReadFile(PathIn("again.txt")), "X;1\r\n\r\n");
+  EXPECT_EQ(w.Status_Anz->Text(), "again.txt: 7 Byte; 9:5:7/9:5:7");
 }
 
 TEST_F(CaptureTest, ClosingTheWindowDuringACaptureClosesPortAndFile) {
@@ -396,12 +408,12 @@ TEST_F(CaptureTest, ClosingTheWindowDuringACaptureClosesPortAndFile) {
   File_Checker& w = StartCapture();
   meter.Send("a\r\n");
   ASSERT_TRUE(WaitForFile("a\r\n\r\n"));
-  ASSERT_TRUE(PumpUntil([&] { return w.Port_string_Len == 3; }));
   const auto log = Log();
-  // Received but not yet cut (no marker then); the close still writes it.
+  // Received but not yet cut (no marker then); the close still writes its
+  // line, and then the rest after it.
   Module1::Satz_Stop = "";
-  meter.Send("b)");
-  ASSERT_TRUE(PumpUntil([&] { return fileformer::CaptureBuffer() == "b)"; }));
+  meter.Send("b)c");
+  ASSERT_TRUE(PumpUntil([&] { return w.ReceivedRest() == "b)c"; }));
   Module1::Satz_Stop = ")";
   w.t_e->Run();  // a preview start still pending when the window closes
   CloseBox(w);
@@ -412,11 +424,12 @@ TEST_F(CaptureTest, ClosingTheWindowDuringACaptureClosesPortAndFile) {
   Pump();
   Advance(100);
   EXPECT_EQ(fw::OpenInstance<File_Checker>(), nullptr);  // no thread opened a new one
-  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "a\r\n\r\nb)\r\n");
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), "a\r\n\r\nb)\r\nc\r\n");
 
-  // A new window starts its count at 0; the program's rest carries over.
+  // A new window starts with nothing received and nothing counted.
   File_Checker& fresh = OpenFormer();
   EXPECT_EQ(fresh.Port_string_Len, 0);
+  EXPECT_EQ(fresh.ReceivedRest(), "");
   EXPECT_FALSE(fresh.port_is_open);
 }
 
@@ -452,9 +465,11 @@ TEST_F(CaptureTest, AFullDiskEndsTheCaptureWithWholeLinesAndSaysSo) {
   const std::string failed = "Fehler beim Schreiben des Port-Files Port_Open_.txt!";
   EXPECT_EQ(Log().back(), failed);
   EXPECT_EQ(CountOf(Log(), "Open-Port File: Port_Open_.txt geschlossen."), 0);
-  EXPECT_EQ(w.Status_Anz->Text(), failed + " " + std::to_string(w.Port_string_Len) + " Byte; 9:5:7/9:5:7");
+  // The count is what reached the file.
+  EXPECT_EQ(w.Status_Anz->Text(), failed + " " + std::to_string(file.size()) + " Byte; 9:5:7/9:5:7");
+  EXPECT_EQ(w.Port_string_Len, static_cast<int64_t>(file.size()));
   EXPECT_EQ(w.Proz_Anz->Text(), "");
-  EXPECT_GE(w.Port_string_Len, 13);
+  EXPECT_GE(file.size(), 15u);
   EXPECT_EQ(w.BT_Open_Port->Caption(), "Port Starten");
   EXPECT_EQ(w.streamPort, nullptr);
   EXPECT_FALSE(w.SerialInterface->IsOpen());
@@ -524,7 +539,7 @@ TEST_F(CaptureTest, ACaptureFileThatMustNotBeWrittenIsRefusedAndSaid) {
     ASSERT_TRUE(WaitForFile(line + "\r\n\r\n"));
     Click(w.BT_Open_Port);
   }
-  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 15 Byte; 9:5:7/9:5:7");
+  EXPECT_EQ(w.Status_Anz->Text(), "Port_Open_.txt: 10 Byte; 9:5:7/9:5:7");
   EXPECT_FALSE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("Port_Open_.txt"))));  // the input now
   EXPECT_TRUE(fw::OutputTargetAllowed(fw::FolderItem(PathIn("in.txt"))));
 
@@ -554,10 +569,10 @@ TEST_F(CaptureTest, ADeviceWithoutStopMarkerCannotGrowTheRestWithoutEnd) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(meter.SendPumping(chunk, *this));
     sent += chunk;
-    EXPECT_LE(fileformer::CaptureBuffer().Text().size(), fileformer::CaptureRest::kLineLimit + chunk.size());
+    EXPECT_LE(w.ReceivedRest().Text().size(), fileformer::CaptureRest::kLineLimit + chunk.size());
   }
   ASSERT_TRUE(PumpUntil([&] {
-    return static_cast<size_t>(Count(ReadFile(PathIn("Port_Open_.txt")), "x")) + fileformer::CaptureBuffer().Text().size() ==
+    return static_cast<size_t>(Count(ReadFile(PathIn("Port_Open_.txt")), "x")) + w.ReceivedRest().Text().size() ==
            sent.size();
   }));
   const std::string file = ReadFile(PathIn("Port_Open_.txt"));
@@ -566,6 +581,10 @@ TEST_F(CaptureTest, ADeviceWithoutStopMarkerCannotGrowTheRestWithoutEnd) {
   EXPECT_NE(file.find("x\r\nx"), std::string::npos);
   Click(w.BT_Open_Port);
   EXPECT_FALSE(w.port_is_open);
+  // The stop wrote the rest: the file holds every byte sent.
+  const std::string whole = ReadFile(PathIn("Port_Open_.txt"));
+  EXPECT_EQ(static_cast<size_t>(Count(whole, "x")), sent.size());
+  EXPECT_EQ(w.Port_string_Len, static_cast<int64_t>(whole.size()));
 }
 
 // A device sending characters of two, three and four bytes without a
@@ -583,7 +602,7 @@ TEST_F(CaptureTest, ALongStretchOfMultiByteCharactersIsCutBetweenCharacters) {
   // What was sent holds no CR LF: each one in the file ends a captured line.
   ASSERT_TRUE(PumpUntil([&] {
     const std::string file = ReadFile(PathIn("Port_Open_.txt"));
-    return file.size() - 2 * static_cast<size_t>(Count(file, "\r\n")) + fileformer::CaptureBuffer().Text().size() ==
+    return file.size() - 2 * static_cast<size_t>(Count(file, "\r\n")) + w.ReceivedRest().Text().size() ==
            sent.size();
   }));
   const std::string file = ReadFile(PathIn("Port_Open_.txt"));
@@ -591,12 +610,16 @@ TEST_F(CaptureTest, ALongStretchOfMultiByteCharactersIsCutBetweenCharacters) {
   for (size_t at = 0, end; (end = file.find("\r\n", at)) != std::string::npos; at = end + 2)
     lines.push_back(file.substr(at, end - at));
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0] + lines[1] + fileformer::CaptureBuffer().Text(), sent);
+  EXPECT_EQ(lines[0] + lines[1] + w.ReceivedRest().Text(), sent);
   for (const std::string& line : lines) EXPECT_EQ(fw::DecodeForDisplay(line), line);
   ASSERT_TRUE(PumpUntil([&] { return w.Port_String.empty(); }));
   EXPECT_EQ(fw::DecodeForDisplay(w.myEditField->Text()), w.myEditField->Text());
+  const std::string rest = w.ReceivedRest().Text();
+  ASSERT_FALSE(rest.empty());
   Click(w.BT_Open_Port);
   EXPECT_FALSE(w.port_is_open);
+  // The rest, whole characters too, ends the file as a line of its own.
+  EXPECT_EQ(ReadFile(PathIn("Port_Open_.txt")), file + rest + "\r\n");
 }
 
 // Starting a capture while a preview runs ends the preview: the grid holds

@@ -17,7 +17,6 @@ class FileFormerTest : public ShellWindowTest {
  protected:
   void SetUp() override {
     ShellWindowTest::SetUp();
-    fileformer::CaptureBuffer().clear();  // the program's receive rest starts empty
     SetNow(fw::Date{2009, 3, 5, 9, 5, 7});
   }
   void TearDown() override {

@@ -118,13 +118,16 @@ TEST_F(OfficeExportTest, RunningCaptureIsClosedFirstAndExported) {
   fw::testing::PtyMeter meter;
   File_Checker& w = PrepareCapture(meter);
   ASSERT_TRUE(w.port_is_open);
-  meter.Send("(1.5;2;3;)\r\n(4;5;6;)\r\n");
-  ASSERT_TRUE(PumpUntil([&] { return ReadFile("Port_Open_.txt").find("(4;5;6;)") != std::string::npos; }));
+  // The last record has not ended when the export stops the capture.
+  meter.Send("(1.5;2;3;)\r\n(4;5;6;)\r\n(7;8;9;");
+  ASSERT_TRUE(PumpUntil([&] { return w.ReceivedRest() == "(7;8;9;"; }));
   Columns(3, 2, "Kein");
   w.BT_Office_save->SetEnabled(true);
   Export();
   EXPECT_FALSE(w.port_is_open);
-  EXPECT_EQ(ReadFile("office.txt"), "1,5;2;3;\r\n4;5;6;\r\n");
+  // The stop put the rest into the capture file, so the export reads it too.
+  EXPECT_EQ(ReadFile("Port_Open_.txt"), "(1.5;2;3;)\r\n\r\n(4;5;6;)\r\n\r\n(7;8;9;\r\n");
+  EXPECT_EQ(ReadFile("office.txt"), "1,5;2;3;\r\n4;5;6;\r\n7;8;9;\r\n");
   const std::vector<std::string> log = Log();
   const auto closed = std::find(log.begin(), log.end(), "Open-Port File: Port_Open_.txt geschlossen.");
   const auto started = std::find(log.begin(), log.end(), "Text-Office speichern gestartet.");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fw.h"
+#include "platform/gui/internal/core.h"
 #include "platform/testing/harness.h"
 
 namespace {
@@ -150,6 +151,48 @@ TEST_F(SerialTest, DataAvailableIsNeverReentered) {
   EXPECT_TRUE(PumpUntil([&] { return received == "firstsecond"; }));
   EXPECT_EQ(maxDepth, 1);
   EXPECT_EQ(events, 2);  // raised again after the first returned
+}
+
+// The quiet a discard reports runs from the last byte the control received
+// (read by ReadAll or dropped by a discard), on the program's clock, across a
+// Close and Open too. Here that clock is virtual: the discard's own wait
+// takes no time on it.
+TEST_F(SerialTest, ADiscardSaysHowLongTheLineHasBeenQuiet) {
+  PtyMeter meter;
+  auto& s = OpenOnMeter(meter);
+  EXPECT_EQ(s.DiscardInput().quietMs, fw::DiscardedInput::kNeverReceived);
+  std::string received;
+  s.DataAvailable = [&] { received += s.ReadAll(); };
+  meter.Send("12.5");
+  ASSERT_TRUE(PumpUntil([&] { return received == "12.5"; }));
+  EXPECT_EQ(s.DiscardInput().quietMs, 0);
+  Advance(120);
+  const fw::DiscardedInput quiet = s.DiscardInput(50, 250);
+  EXPECT_EQ(quiet.count, 0);
+  EXPECT_EQ(quiet.quietMs, 120);
+  s.Close();
+  Advance(30);
+  EXPECT_EQ(s.DiscardInput().quietMs, 150);  // closed: nothing to drop
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.DiscardInput().quietMs, 150);
+  meter.Send("\r");
+  const fw::DiscardedInput stray = s.DiscardInput(50, 250);
+  EXPECT_EQ(stray.count, 1);
+  EXPECT_EQ(stray.tail, "\r");
+  EXPECT_EQ(stray.quietMs, 0);
+}
+
+// On the real clock, as outside the tests, the discard's own wait is quiet
+// on the line: what it dropped first has been followed by that much quiet.
+TEST_F(SerialTest, OnTheRealClockTheDiscardsWaitCounts) {
+  PtyMeter meter;
+  auto& s = OpenOnMeter(meter);
+  meter.Send("\r");
+  fw::detail::SetVirtualTime(false);
+  const fw::DiscardedInput stray = s.DiscardInput(50, 250);
+  fw::detail::SetVirtualTime(true);
+  EXPECT_EQ(stray.count, 1);
+  EXPECT_GE(stray.quietMs, 50);
 }
 
 TEST_F(SerialTest, AHangUpClosesTheControlAndRaisesLostOnceWithoutSpinning) {

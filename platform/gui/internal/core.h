@@ -94,5 +94,9 @@ bool VirtualTime();
 int64_t VirtualNowMs();
 // Fires the due timers in time order; afterEach runs after every firing.
 void AdvanceVirtualTime(int ms, const std::function<void()>& afterEach);
+// The program's clock in ms for measuring how long something took: the
+// monotonic clock, or the virtual one in tests (where a wait inside the layer
+// takes no time).
+int64_t ProgramNowMs();
 
 }  // namespace fw::detail
