@@ -274,7 +274,7 @@ void ZEM2_Auswerten::ComputeSeriesStatistics() {
       fw::YieldingRuns(0, static_cast<size_t>(take), [&](size_t a, size_t b) { r.Add(chunk.get() + a, b - a); });
       done += take;
     }
-    const evaluation::SeriesStats& s = r.Result();
+    const evaluation::SeriesStats s = r.Result();
     Wert_Min(k) = s.Min;
     Wert_Max(k) = s.Max;
     ZGrad(k) = s.Gradient;
