@@ -134,6 +134,7 @@ void ZEM2_Auswerten::PuLaden_Action() {
 
   Bauds2X_koord = 1;
   PosInMess->SetValue(PosInMess->Minimum());
+  chartPages.ForgetGoTo();
   txtStart->SetText(Module1::Start_Datum + "/" + Module1::Start_Messung);
   txtStop->SetText(Module1::Stop_Datum + "/" + Module1::Stop_Messung);
   ShowDuration();
