@@ -269,6 +269,7 @@ TEST_F(EvalTest, AStatisticCutAtTheFieldsEdgeIsItsTooltip) {
   ASSERT_EQ(w.StMinMax->Text(), "-5241.521(1)/5241.521(1500)");
   EXPECT_EQ(w.StMinMax->ToolTip(), w.StMinMax->Text());
   EXPECT_EQ(w.StMesswert->ToolTip(), "");  // "1600" fits
+  EXPECT_EQ(w.EditField1->ToolTip(), "");  // so does the status line's one line
 }
 
 TEST_F(EvalTest, ClosingWithoutAFileChangesNothing) {
