@@ -15,6 +15,8 @@ bool HasSeries(int32_t i) {
   return i >= 0 && i < Module1::MessreihenAnz && Module1::Messreihen_Start.Has(i) && Module1::Messreihen_Stop.Has(i);
 }
 
+chart::PositionRange RangeOf(const fw::RangeControl& pos) { return {pos.Minimum(), pos.Maximum()}; }
+
 }  // namespace
 
 // --- navigation
@@ -22,12 +24,6 @@ bool HasSeries(int32_t i) {
 void SeriesPageSource::Horiz_Change(MessChart& m) {
   if (HorizPopup) m.Messbuff_akt = fw::CInt(fw::Val(HorizPopup->Text()));
 }
-
-namespace {
-
-chart::PositionRange RangeOf(const fw::RangeControl& pos) { return {pos.Minimum(), pos.Maximum()}; }
-
-}  // namespace
 
 bool SeriesPageSource::GehZu_KeyDown(MessChart& m, const std::string& key) {
   fw::RangeControl* pos = m.chart.PosInMess;
