@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 #include "platform/runtime/text.h"
 
@@ -28,16 +30,45 @@ AcqShownPage AcqFilePositions(const AcqPage& page, int64_t firstPosition) {
   return {firstPosition + page.first, firstPosition + page.last};
 }
 
-int32_t EvalPageStart(int32_t longest, int32_t posMax, int32_t pos) {
-  if (posMax <= 0) return 0;
-  return std::max(0, fw::CInt(static_cast<double>(longest) / posMax * pos));
+int32_t LastPageStart(int32_t longest, int32_t pageLength) {
+  return static_cast<int32_t>(std::max<int64_t>(0, static_cast<int64_t>(longest) - 1 - SafePageLength(pageLength)));
 }
 
-EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t posMax, int32_t pos) {
+int32_t EvalPageStart(int32_t longest, int32_t pageLength, PositionRange range, int32_t pos) {
+  const int32_t last = LastPageStart(longest, pageLength);
+  if (range.last <= range.first || pos <= range.first) return 0;
+  if (pos >= range.last) return last;
+  const double share = static_cast<double>(pos - range.first) / (static_cast<double>(range.last) - range.first);
+  return std::clamp(fw::CInt(share * last), 0, last);
+}
+
+int32_t NearestPosition(int32_t start, int32_t longest, int32_t pageLength, PositionRange range) {
+  const int32_t last = LastPageStart(longest, pageLength);
+  if (range.last <= range.first || last <= 0) return range.first;
+  // The inverse of the even spread, then the neighbours its rounding may
+  // have passed over.
+  const double share = std::clamp(static_cast<double>(start) / last, 0.0, 1.0);
+  const int32_t guess = range.first + fw::CInt(share * (static_cast<double>(range.last) - range.first));
+  // Of positions whose pages start alike, the one nearest the inverse.
+  const double exact = range.first + share * (static_cast<double>(range.last) - range.first);
+  int32_t best = range.first;
+  std::pair<int64_t, double> bestDistance{INT64_MAX, 0.0};
+  for (int32_t q = std::max(range.first, guess - 2); q <= std::min(range.last, guess + 2); ++q) {
+    const std::pair<int64_t, double> d{
+        std::llabs(static_cast<int64_t>(EvalPageStart(longest, pageLength, range, q)) - start), std::fabs(q - exact)};
+    if (d < bestDistance) {
+      best = q;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t f) {
   EvalPage page;
   const int64_t a = SafePageLength(pageLength);
   const int64_t m = std::max(0, longest);
-  page.f = EvalPageStart(longest, posMax, pos);
+  page.f = std::max(0, f);
   int64_t count;
   if (page.f + a < m)
     count = a;
@@ -97,20 +128,26 @@ std::vector<Label> XLabels(const XLabelInput& in) {
 
 PageStats ComputePageStats(const float* v, int32_t n, int32_t p0) {
   PageStats st;
-  if (n <= 0) return st;
-  st.any = true;
-  st.min = st.max = v[0];
-  st.minPos = st.maxPos = p0;
-  for (int32_t j = 1; j < n; ++j) {
-    if (v[j] > st.max) {
-      st.max = v[j];
-      st.maxPos = p0 + j;
+  for (int32_t j = 0; j < n; ++j) {
+    const float x = v[j];
+    if (!st.any) {
+      if (!std::isnan(x)) {
+        st.any = true;
+        st.min = st.max = x;
+        st.minPos = st.maxPos = p0 + j;
+      }
+    } else {
+      if (x > st.max) {
+        st.max = x;
+        st.maxPos = p0 + j;
+      }
+      if (x < st.min) {
+        st.min = x;
+        st.minPos = p0 + j;
+      }
     }
-    if (v[j] < st.min) {
-      st.min = v[j];
-      st.minPos = p0 + j;
-    }
-    const float d = std::fabs(v[j - 1] - v[j]);
+    if (j == 0) continue;
+    const float d = std::fabs(v[j - 1] - x);
     if (d > st.step) {
       st.step = d;
       // the index of the later value of the pair, plus 1
@@ -149,16 +186,11 @@ std::string ClockText(const fw::Date& d) {
   return two(d.Hour) + ":" + two(d.Minute) + ":" + two(d.Second);
 }
 
-std::optional<int32_t> GoToPosition(const std::string& text, const std::string& key, int32_t longest,
-                                    int32_t posMin, int32_t posMax) {
-  const double a = fw::Val(text);
-  if (!(1 < a && a < static_cast<double>(longest) - 1)) return std::nullopt;
-  if (key != fw::Chr(13)) return std::nullopt;
-  const double v = fw::Val(fw::Trim(text));
-  const double r = static_cast<double>(posMax) / static_cast<double>(longest);
-  const double target = r * v;
-  if (!(posMin + 1 < target)) return std::nullopt;
-  return fw::CInt(target);
+std::optional<int32_t> GoToValue(const std::string& text, const std::string& key, int32_t longest) {
+  if (key != fw::Chr(13) || !fw::StartsWithNumber(text)) return std::nullopt;
+  const int32_t p = fw::CInt(fw::Val(fw::Trim(text)));
+  if (p < 0 || p >= longest) return std::nullopt;
+  return p;
 }
 
 ScrollClick AutoScrollClick(float saveScroll, int32_t x, int32_t canvasWidth) {

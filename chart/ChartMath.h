@@ -48,15 +48,33 @@ AcqShownPage AcqFilePositions(const AcqPage& page, int64_t firstPosition);
 AcqPage AcquisitionPage(int64_t n, int32_t pageLength, int32_t pos);
 
 // --- evaluation page
+//
+// The position control's first position starts the page at the first value,
+// its last at the last full page (the one that ends with the longest series'
+// last value), and the positions between share the starts between evenly:
+// start = CInt((pos - first) / (last - first) * LastPageStart), one step of
+// LastPageStart / 999 values per position on a scroll bar of 1 .. 1000.
 
 struct EvalPage {
   int32_t f = 0;      // value index of the page's first value
   int32_t count = 0;  // last index of the page table (indices 0 .. count)
 };
 
-// Page start in per mille of the longest series: CInt(longest / posMax * pos).
-int32_t EvalPageStart(int32_t longest, int32_t posMax, int32_t pos);
-EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t posMax, int32_t pos);
+// The positions of the position control.
+struct PositionRange {
+  int32_t first = 1, last = 1000;
+};
+
+// The start of the last full page (pageLength + 1 values) of the longest
+// series; 0 when the series is no longer than one page.
+int32_t LastPageStart(int32_t longest, int32_t pageLength);
+// The page start of position pos (outside the range: its nearer end).
+int32_t EvalPageStart(int32_t longest, int32_t pageLength, PositionRange range, int32_t pos);
+// A position whose page start lies nearest to start (of those, the one
+// nearest the even spread's inverse).
+int32_t NearestPosition(int32_t start, int32_t longest, int32_t pageLength, PositionRange range);
+// The page that starts at value index f.
+EvalPage EvaluationPage(int32_t longest, int32_t pageLength, int32_t f);
 
 // How many leading page indices 0 .. count hold real values of a series of
 // seriesValues values, on a page that starts at value index f. The rest of
@@ -95,14 +113,16 @@ std::vector<Label> XLabels(const XLabelInput& in);
 // --- page statistics of one series
 
 struct PageStats {
-  bool any = false;  // the page holds at least one real value of the series
+  bool any = false;  // the page holds at least one number (not NaN) of the series
   float min = 0, max = 0;
   int32_t minPos = 0, maxPos = 0;
   float step = 0, stepPos = 0;
 };
 
 // Extremes and largest neighbour step over the n real values v[0 .. n-1] of
-// one series, the first of them at value index p0. A 0 among them is a real
+// one series, the first of them at value index p0. Minimum and maximum start
+// from the first number among them, with its position, and take in every
+// value up to the last; a NaN takes part in nothing. A 0 among them is a real
 // value like any other: padding past a series' end never reaches here.
 PageStats ComputePageStats(const float* v, int32_t n, int32_t p0);
 std::string MinMaxText(const PageStats& st, int32_t unitFactor);
@@ -122,12 +142,11 @@ std::string ClockText(const fw::Date& d);
 
 // --- navigation
 
-// Go to position: the position control value for the text typed into the
-// go-to field and the key pressed, or nothing. The range test (1 < value <
-// longest - 1) runs before the key test; the scale is the longest series, so
-// the page starts at the value typed within the per-mille resolution.
-std::optional<int32_t> GoToPosition(const std::string& text, const std::string& key, int32_t longest,
-                                    int32_t posMin, int32_t posMax);
+// Go to position: the value index typed into the go-to field, when the key
+// is Return and the text begins with a number (Val's) naming a value of the
+// longest series (0 .. longest - 1, rounded to a whole index); otherwise
+// nothing.
+std::optional<int32_t> GoToValue(const std::string& text, const std::string& key, int32_t longest);
 
 enum class ScrollTimer { Keep, Start, Stop };
 struct ScrollClick {

@@ -32,7 +32,9 @@ class ChartPageSource {
   virtual bool Framed() const = 0;
   // What the x labels count from.
   virtual void LabelInput(const MessChart& chart, chart::XLabelInput& in) const = 0;
-  // Once the page holds values, before its scale is drawn.
+  // At the scale step of every refresh, also of a page without values: what
+  // the page shows of itself besides the scale (a page without values shows
+  // nothing of an earlier one).
   virtual void PageScaled(const MessChart& chart) = 0;
 
   // Around each trace: its colour and whether it is the selected one (drawn

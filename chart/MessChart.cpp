@@ -98,6 +98,7 @@ void MessChart::DrawWhite(fw::Graphics& g) {
 void MessChart::Y_koordDraws() {
   fw::Graphics& g = Module1::GraffBuffer->GetGraphics();
   const int32_t n = pages_->LastIndex(*this);
+  pages_->PageScaled(*this);
   if (n <= 0) return;
 
   float b = 0;
@@ -106,7 +107,6 @@ void MessChart::Y_koordDraws() {
       const float a = std::fabs(static_cast<float>(pages_->Value(*this, t, j)));
       if (a > b) b = a;
     }
-  pages_->PageScaled(*this);
 
   const int32_t e = chart::ScaleBound(b);
   Y_Scalar = chart::YScalar(Y_pos_max, e);

@@ -15,6 +15,8 @@ bool HasSeries(int32_t i) {
   return i >= 0 && i < Module1::MessreihenAnz && Module1::Messreihen_Start.Has(i) && Module1::Messreihen_Stop.Has(i);
 }
 
+chart::PositionRange RangeOf(const fw::RangeControl& pos) { return {pos.Minimum(), pos.Maximum()}; }
+
 }  // namespace
 
 // --- navigation
@@ -26,9 +28,18 @@ void SeriesPageSource::Horiz_Change(MessChart& m) {
 bool SeriesPageSource::GehZu_KeyDown(MessChart& m, const std::string& key) {
   fw::RangeControl* pos = m.chart.PosInMess;
   if (!GehZu || !pos) return false;
-  const auto value = chart::GoToPosition(GehZu->Text(), key, m.MessreihenMaxWertanz, pos->Minimum(), pos->Maximum());
-  if (value) pos->SetValue(*value);
+  const auto value = chart::GoToValue(GehZu->Text(), key, m.MessreihenMaxWertanz);
+  if (!value) return false;
+  const int32_t start = std::min(*value, chart::LastPageStart(m.MessreihenMaxWertanz, m.Messbuff_akt));
+  // Moving the control forgets an earlier value gone to; this one is kept after.
+  pos->SetValue(chart::NearestPosition(start, m.MessreihenMaxWertanz, m.Messbuff_akt, RangeOf(*pos)));
+  goneTo_ = GoneTo{*value, pos->Value()};
   return false;
+}
+
+void SeriesPageSource::PosInMess_ValueChanged(MessChart& m) {
+  goneTo_.reset();
+  m.PosInMess_ValueChanged();
 }
 
 bool SeriesPageSource::GraphCanvas_MouseDown(MessChart& m, int x, int) {
@@ -60,12 +71,20 @@ void SeriesPageSource::Timer2_Action(MessChart& m) {
 
 // --- page
 
+int32_t SeriesPageSource::PageStart(const MessChart& m) {
+  const fw::RangeControl* pos = m.chart.PosInMess;
+  if (!pos) return 0;
+  if (goneTo_ && goneTo_->position != pos->Value()) goneTo_.reset();
+  // The value gone to starts the page, or the last full page holds it, also
+  // after the page length changed.
+  if (goneTo_) return std::min(goneTo_->value, chart::LastPageStart(m.MessreihenMaxWertanz, m.Messbuff_akt));
+  return chart::EvalPageStart(m.MessreihenMaxWertanz, m.Messbuff_akt, RangeOf(*pos), pos->Value());
+}
+
 bool SeriesPageSource::ReadPage(MessChart& m) {
   if (!m.Messtream || !m.Messtream->IsOpen()) return true;
   fw::BinaryStream& stream = *m.Messtream;
-  const int32_t posMax = m.chart.PosInMess ? m.chart.PosInMess->Maximum() : 1000;
-  const int32_t pos = m.chart.PosInMess ? m.chart.PosInMess->Value() : 1;
-  const chart::EvalPage page = chart::EvaluationPage(m.MessreihenMaxWertanz, m.Messbuff_akt, posMax, pos);
+  const chart::EvalPage page = chart::EvaluationPage(m.MessreihenMaxWertanz, m.Messbuff_akt, PageStart(m));
   const int32_t series = std::max(0, Module1::MessreihenAnz);
   Module1::Messreihen.Redim(series, page.count);
   m.Akt_EndWert_Pos = page.count;
@@ -92,17 +111,15 @@ double SeriesPageSource::Value(const MessChart&, int32_t t, int32_t k) const {
 }
 
 void SeriesPageSource::LabelInput(const MessChart& m, chart::XLabelInput& in) const {
-  const int32_t posMax = m.chart.PosInMess ? m.chart.PosInMess->Maximum() : 1000;
-  const int32_t pos = m.chart.PosInMess ? m.chart.PosInMess->Value() : 1;
   in.evaluation = true;
-  in.f = chart::EvalPageStart(m.MessreihenMaxWertanz, posMax, pos);
+  in.f = m.Akt_StartWert_Pos;  // the page the reader read in this refresh
 }
 
 void SeriesPageSource::PageScaled(const MessChart& m) {
   if (!MinMax_Ber || !StGradient1) return;
   const int32_t s = POP_Messreihe ? POP_Messreihe->ListIndex() : -1;
   chart::PageStats st;
-  if (HasSeries(s)) {
+  if (m.Akt_EndWert_Pos > 0 && HasSeries(s)) {
     const int32_t real =
         chart::RealValuesOnPage(acquisition::ValuesThrough(Module1::Messreihen_Start(s), Module1::Messreihen_Stop(s)),
                                 m.Akt_StartWert_Pos, m.Akt_EndWert_Pos);
@@ -110,7 +127,7 @@ void SeriesPageSource::PageScaled(const MessChart& m) {
     for (int32_t j = 0; j < real; ++j) v[static_cast<size_t>(j)] = Module1::Messreihen.Get(s, j);
     st = chart::ComputePageStats(v.data(), real, m.Akt_StartWert_Pos);
   }
-  // No selected series, or none of its values on this page: nothing to show.
+  // No selected series, or no number of it on this page: nothing to show.
   MinMax_Ber->SetText(st.any ? chart::MinMaxText(st, m.MulEinheit) : "");
   StGradient1->SetText(st.any ? chart::GradientText(st) : "");
 }

@@ -1,8 +1,12 @@
 #include "evaluation/SeriesStatistics.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -98,6 +102,18 @@ template <bool kSteps>
   return i;
 }
 
+// x at pos as a candidate for minimum and maximum.
+[[gnu::always_inline]] inline void TakeExtremes(SeriesStats& s, float x, int32_t pos) {
+  if (s.Max < x) {
+    s.Max = x;
+    s.MaxPos = pos;
+  }
+  if (x < s.Min) {
+    s.Min = x;
+    s.MinPos = pos;
+  }
+}
+
 }  // namespace
 
 // Add is compiled twice where the processor may have AVX, plainly and in
@@ -148,14 +164,7 @@ VEK_EACH_PROCESSOR void SeriesStatsCalculator::Add(const float* values, size_t n
     }
   }
   const auto take = [&s](float x, float y, int32_t pos) {
-    if (s.Max < x) {
-      s.Max = x;
-      s.MaxPos = pos;
-    }
-    if (x < s.Min) {
-      s.Min = x;
-      s.MinPos = pos;
-    }
+    TakeExtremes(s, x, pos);
     const float step = std::fabs(x - y);  // the same as the larger minus the smaller
     if (s.Gradient < step) {
       s.Gradient = step;
@@ -195,6 +204,20 @@ VEK_EACH_PROCESSOR void SeriesStatsCalculator::Add(const float* values, size_t n
 
 #undef VEK_EACH_PROCESSOR
 
+SeriesStats SeriesStatsCalculator::Result() const {
+  SeriesStats s = stat_;
+  if (count_ == 0 || std::isnan(prev_)) return s;
+  // The last value seen is a candidate as well.
+  const int32_t at = count_ - 1;
+  if (!extremes_) {
+    s.Min = s.Max = prev_;
+    s.MinPos = s.MaxPos = at;
+    return s;
+  }
+  TakeExtremes(s, prev_, at);
+  return s;
+}
+
 SeriesStats ComputeSeriesStats(const float* values, int32_t n) {
   SeriesStatsCalculator r;
   if (n > 0) r.Add(values, static_cast<size_t>(n));
@@ -213,60 +236,77 @@ DateOrder DateOrderOf(std::string_view date) {
 
 namespace {
 
-struct StampParts {
-  std::string a, b, c;  // characters 1-2, 4-5, 7-8
-};
+using std::chrono::days;
+using std::chrono::hours;
+using std::chrono::minutes;
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
 
-StampParts SplitStamp(std::string_view s) { return {fw::Mid(s, 1, 2), fw::Mid(s, 4, 2), fw::Mid(s, 7, 2)}; }
+// Characters first and first + 1 of s as a two-digit number, or -1.
+int32_t TwoDigits(std::string_view s, int32_t first) {
+  const std::string part = fw::Mid(s, first, 2);
+  if (part.size() != 2 || !std::isdigit(static_cast<unsigned char>(part[0])) ||
+      !std::isdigit(static_cast<unsigned char>(part[1])))
+    return -1;
+  return (part[0] - '0') * 10 + (part[1] - '0');
+}
 
-bool Blank(const std::string& s) { return fw::Trim(s).empty(); }
+// Three two-digit numbers apart by one character that is no digit: "xx?xx?yy".
+std::optional<std::array<int32_t, 3>> ThreeParts(std::string_view s) {
+  for (int32_t at : {3, 6}) {
+    const std::string mark = fw::Mid(s, at, 1);
+    if (mark.empty() || std::isdigit(static_cast<unsigned char>(mark[0]))) return std::nullopt;
+  }
+  const std::array<int32_t, 3> parts{TwoDigits(s, 1), TwoDigits(s, 4), TwoDigits(s, 7)};
+  if (parts[0] < 0 || parts[1] < 0 || parts[2] < 0) return std::nullopt;
+  return parts;
+}
 
-int32_t Diff(const std::string& stop, const std::string& start) { return fw::CInt(fw::Val(stop) - fw::Val(start)); }
+// The moment a stamp names, on the stamps' own clock (years 00 .. 99 are
+// 2000 .. 2099), or nothing when it names no day of the calendar or no time
+// of a day.
+std::optional<sys_seconds> MomentOf(std::string_view date, std::string_view time, DateOrder order) {
+  const auto d = ThreeParts(date), t = ThreeParts(time);
+  if (!d || !t) return std::nullopt;
+  const bool monthFirst = order == DateOrder::MonthFirst;
+  const std::chrono::year_month_day day{std::chrono::year{2000 + (*d)[2]},
+                                        std::chrono::month{static_cast<unsigned>(monthFirst ? (*d)[0] : (*d)[1])},
+                                        std::chrono::day{static_cast<unsigned>(monthFirst ? (*d)[1] : (*d)[0])}};
+  if (!day.ok() || (*t)[0] > 23 || (*t)[1] > 59 || (*t)[2] > 59) return std::nullopt;
+  return std::chrono::sys_days{day} + hours{(*t)[0]} + minutes{(*t)[1]} + seconds{(*t)[2]};
+}
+
+// The moment k whole months after `from`; a day the month lacks becomes its
+// last day (31 January and one month: the last of February).
+sys_seconds MonthsLater(sys_seconds from, int32_t k) {
+  const std::chrono::sys_days day = std::chrono::floor<days>(from);
+  std::chrono::year_month_day later = std::chrono::year_month_day{day} + std::chrono::months{k};
+  if (!later.ok()) later = later.year() / later.month() / std::chrono::last;
+  return std::chrono::sys_days{later} + (from - day);
+}
 
 }  // namespace
 
 std::string DurationText(std::string_view startDate, std::string_view startTime, std::string_view stopDate,
                          std::string_view stopTime, DateOrder form) {
-  const StampParts d0 = SplitStamp(startDate), d1 = SplitStamp(stopDate);
-  const StampParts t0 = SplitStamp(startTime), t1 = SplitStamp(stopTime);
-  if (Blank(d0.a) || Blank(d0.b) || Blank(d0.c) || Blank(d1.a) || Blank(d1.b) || Blank(d1.c)) return "";
-  if (Blank(t0.a) || Blank(t0.b) || Blank(t0.c) || Blank(t1.a) || Blank(t1.b) || Blank(t1.c)) return "";
-  if (fw::Val(d1.c) < fw::Val(d0.c)) return "";
-
-  const bool monthFirst = form == DateOrder::MonthFirst;
-  const std::string& day0 = monthFirst ? d0.b : d0.a;
-  const std::string& day1 = monthFirst ? d1.b : d1.a;
-  const std::string& month0 = monthFirst ? d0.a : d0.b;
-  const std::string& month1 = monthFirst ? d1.a : d1.b;
-
-  int32_t years = Diff(d1.c, d0.c);
-  int32_t months = Diff(month1, month0);
-  if (months < 0) {
-    months += 12;
-    years -= 1;
-  }
-  int32_t days = Diff(day1, day0);
-  if (days < 0) {
-    days += 30;
-    months -= 1;
-  }
-  int32_t hours = Diff(t1.a, t0.a);
-  int32_t minutes = Diff(t1.b, t0.b);
-  int32_t seconds = Diff(t1.c, t0.c);
-  if (seconds < 0) {
-    seconds += 60;
-    minutes -= 1;
-  }
-  if (minutes < 0) {
-    minutes += 60;
-    hours -= 1;
-  }
-  if (hours < 0) {
-    hours += 24;
-    days -= 1;
-  }
-  return fw::Str(years) + " J.  " + fw::Str(months) + " Mon.  " + fw::Str(days) + " T.  " + fw::Str(hours) + " St. " + fw::Str(minutes) +
-         " Min. " + fw::Str(seconds) + " Sec. ";
+  const auto start = MomentOf(startDate, startTime, form), stop = MomentOf(stopDate, stopTime, form);
+  if (!start || !stop || *stop < *start) return "";
+  // The whole months that passed, then what remains of the last one.
+  const std::chrono::year_month_day a{std::chrono::floor<days>(*start)}, b{std::chrono::floor<days>(*stop)};
+  int32_t months = (static_cast<int32_t>(b.year()) - static_cast<int32_t>(a.year())) * 12 +
+                   (static_cast<int32_t>(static_cast<unsigned>(b.month())) -
+                    static_cast<int32_t>(static_cast<unsigned>(a.month())));
+  while (months > 0 && MonthsLater(*start, months) > *stop) --months;
+  seconds rest = *stop - MonthsLater(*start, months);
+  const auto take = [&rest](seconds unit) {
+    const auto whole = static_cast<int32_t>(rest / unit);
+    rest -= whole * unit;
+    return whole;
+  };
+  const int32_t dayCount = take(days{1}), hourCount = take(hours{1}), minuteCount = take(minutes{1});
+  const auto secondCount = static_cast<int32_t>(rest.count());
+  return fw::Str(months / 12) + " J.  " + fw::Str(months % 12) + " Mon.  " + fw::Str(dayCount) + " T.  " +
+         fw::Str(hourCount) + " St. " + fw::Str(minuteCount) + " Min. " + fw::Str(secondCount) + " Sec. ";
 }
 
 }  // namespace evaluation

@@ -21,21 +21,24 @@ struct SeriesStats {
 };
 
 // Takes the values of one series in file order. Minimum and maximum are
-// taken over every value but the last (a value counts once its successor has
-// been seen), starting from the first of them that is a number (not NaN), so
-// a series below 0 shows its own largest value; without such a value (fewer
-// than two values, or NaNs only) the start values stand. The steps are those
-// of all neighbouring values. Comparisons are strict, so the first of equal
-// extremes keeps its position, and a NaN takes part in none.
+// taken over every value, the last included, starting from the first of them
+// that is a number (not NaN), so a series below 0 shows its own largest
+// value; without such a value (no values, or NaNs only) the start values
+// stand. The steps are those of all neighbouring values. Comparisons are
+// strict, so the first of equal extremes keeps its position, and a NaN takes
+// part in none.
 class SeriesStatsCalculator {
  public:
   // The values in runs of any length, as they come: runs give what value
   // after value gives.
   void Add(const float* values, size_t n);
   void Add(float v) { Add(&v, 1); }
-  const SeriesStats& Result() const { return stat_; }
+  // The statistics of the values added so far.
+  SeriesStats Result() const;
 
  private:
+  // Of the values but the last one seen, which waits for its successor (the
+  // step to it) in prev_.
   SeriesStats stat_;
   float prev_ = 0.0f;
   int32_t count_ = 0;
@@ -54,11 +57,13 @@ enum class DateOrder { DayFirst, MonthFirst };
 // "-" at the third character is the acquisition's month-first form.
 DateOrder DateOrderOf(std::string_view date);
 
-// "J J.  M Mon.  T T.  St St. Mi Min. S Sec. " from the two stamps (dates of
-// eight characters "xx?xx?yy", times "hh:mm:ss"); "" when a part is missing
-// or the stop year lies before the start year. Each borrow is taken once, in
-// the order seconds, minutes, hours after months and days, so months and
-// days may end at -1.
+// The time that passed from the start stamp to the stop stamp (dates of
+// eight characters "xx?xx?yy" in the given order, years 00 .. 99 being 2000
+// .. 2099, times "hh:mm:ss"), as "J J.  M Mon.  T T.  St St. Mi Min. S Sec. ":
+// the whole calendar months that passed (a month from the 31st ends on the
+// last day of a shorter month), as years and months, then the days, hours,
+// minutes and seconds of the rest. "" when a stamp names no date or no time
+// of a day, or the stop lies before the start.
 std::string DurationText(std::string_view startDate, std::string_view startTime, std::string_view stopDate,
                          std::string_view stopTime, DateOrder form = DateOrder::DayFirst);
 

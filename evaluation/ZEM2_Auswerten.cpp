@@ -101,7 +101,7 @@ void ZEM2_Auswerten::_CreateControls0() {
   PosInMess->SetPageStep(20);
   PosInMess->SetLiveScroll(false);
   PosInMess->SetAcceptFocus(true);  // the keyboard pages through a loaded file
-  PosInMess->ValueChanged = [this] { PosInMess_ValueChanged(); };
+  PosInMess->ValueChanged = [this] { chartPages.PosInMess_ValueChanged(*this); };
 
   AmplitudeLabel11 = AddLabel("AmplitudeLabel11", Rect{854, -115, 165, 12}, "Start Pos. d. Wertebereichs:", nullptr);
   AmplitudeLabel11->SetTextSize(12);

@@ -92,7 +92,7 @@ class ZEM2_Auswerten : public MeasurementWindow {
 
   // --- handlers (the chart's are MessChart's: Timer1_Action, GraphCanvas_Paint,
   // and chartPages': Timer2_Action, GraphCanvas_MouseDown, GehZu_KeyDown,
-  // Horiz_Change)
+  // Horiz_Change, PosInMess_ValueChanged)
   void PuLaden_Action();
   void PuBeenden_Action();
   void PuPrgEnde_Action();

@@ -134,6 +134,7 @@ void ZEM2_Auswerten::PuLaden_Action() {
 
   Bauds2X_koord = 1;
   PosInMess->SetValue(PosInMess->Minimum());
+  chartPages.ForgetGoTo();
   txtStart->SetText(Module1::Start_Datum + "/" + Module1::Start_Messung);
   txtStop->SetText(Module1::Stop_Datum + "/" + Module1::Stop_Messung);
   ShowDuration();
@@ -274,7 +275,7 @@ void ZEM2_Auswerten::ComputeSeriesStatistics() {
       fw::YieldingRuns(0, static_cast<size_t>(take), [&](size_t a, size_t b) { r.Add(chunk.get() + a, b - a); });
       done += take;
     }
-    const evaluation::SeriesStats& s = r.Result();
+    const evaluation::SeriesStats s = r.Result();
     Wert_Min(k) = s.Min;
     Wert_Max(k) = s.Max;
     ZGrad(k) = s.Gradient;

@@ -41,7 +41,8 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
 
 Canvas::Canvas(Window& owner, std::string name, Rect rect)
     : Control(owner, std::move(name), rect),
-      backing_(std::make_unique<Picture>(std::max(1, rect.width), std::max(1, rect.height))) {
+      // Drawn at the screen's pixels, so it is as sharp as the controls beside it.
+      backing_(std::make_unique<Picture>(std::max(1, rect.width), std::max(1, rect.height), ScreenPixelRatio())) {
   SetWidget(new detail::CanvasWidget(this, nullptr));
 }
 

@@ -149,7 +149,9 @@ bool EditField::TextCut() const {
     const int margin = static_cast<int>(e->document()->documentMargin());
     const int room = w->width() - 2 * (e->frameWidth() + margin);
     const QRect needed = detail::WrappedTextBounds(w->font(), std::max(room, 1), shown);
-    return needed.width() > room || needed.height() > w->height() - 2 * (e->frameWidth() + margin);
+    // The lines start below the top margin and show whole down to the
+    // frame: the bottom margin is only room the text may take.
+    return needed.width() > room || needed.height() > w->height() - 2 * e->frameWidth() - margin;
   }
   // The frame and the line edit's own margin of two pixels on each side.
   const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);

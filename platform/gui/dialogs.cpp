@@ -5,11 +5,13 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTreeView>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,8 +77,7 @@ class LocalizedFileColumns : public QIdentityProxyModel {
     return shown;
   }
 
- private:
-  static constexpr int kSizeColumn = 1, kDateColumn = 3;
+  static constexpr int kNameColumn = 0, kSizeColumn = 1, kTypeColumn = 2, kDateColumn = 3;
 };
 
 }  // namespace
@@ -89,6 +90,14 @@ std::unique_ptr<QFileDialog> detail::NewFileDialog(bool save, const std::string&
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog->setProxyModel(new LocalizedFileColumns());
+  // Qt sizes the size and type columns for its own English samples; the
+  // texts written in them are longer in other languages. They take the room
+  // their texts need, the names what is left.
+  if (auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    for (int column : {LocalizedFileColumns::kSizeColumn, LocalizedFileColumns::kTypeColumn})
+      view->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    view->header()->setSectionResizeMode(LocalizedFileColumns::kNameColumn, QHeaderView::Stretch);
+  }
   return dialog;
 }
 

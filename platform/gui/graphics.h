@@ -28,17 +28,22 @@ struct DrawnString {
   Color color;
 };
 
+// Coordinates are points; a surface may hold several pixels per point (the
+// screen's pixel ratio), and draws in all of them: a line one point wide is
+// as many pixels wide, its course and text follow the pixels.
 class Graphics {
  public:
-  explicit Graphics(QImage& target);
+  // target: the surface's pixels, ratio of them per point on each axis, for
+  // width x height points.
+  Graphics(QImage& target, int width, int height, double ratio);
   ~Graphics();
   Graphics(const Graphics&) = delete;
   Graphics& operator=(const Graphics&) = delete;
 
   Color ForeColor() const { return fore_; }
   void SetForeColor(Color c) { fore_ = c; }
-  int Width() const;
-  int Height() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
 
   // Both end points are drawn.
   void DrawLine(int x1, int y1, int x2, int y2);
@@ -58,7 +63,17 @@ class Graphics {
   static void SetRecordStrings(bool on);
 
  private:
+  // The first pixel of point v on either axis.
+  int64_t PixelOf(int64_t v) const;
+  // The pixels of a line between two pixels, each a square of `brush` pixels
+  // from its top left; clipped.
+  template <bool kOnePixel>
+  void PlotLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int brush);
+
   QImage& target_;
+  int width_, height_;
+  double ratio_;
+  int brush_;  // the pixels of a point's side, as lines draw it
   Color fore_{0, 0, 0};
   std::vector<DrawnString> drawn_;
 };
@@ -66,22 +81,32 @@ class Graphics {
 // A 32-bit RGB picture, white when new.
 class Picture {
  public:
-  Picture(int width, int height);
+  // width x height points of ratio pixels each way (below 1: 1).
+  Picture(int width, int height, double ratio = 1.0);
   ~Picture();
-  int Width() const;
-  int Height() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  double Ratio() const { return ratio_; }
   Graphics& GetGraphics() { return *graphics_; }
-  // 0xRRGGBB of one pixel, for tests; 0 outside the picture.
+  // 0xRRGGBB of one point (its first pixel), for tests; 0 outside the picture.
   uint32_t Pixel(int x, int y) const;
+  // The pixels, with the ratio as their device pixel ratio.
   const QImage& Image() const { return *image_; }
   QImage& Image() { return *image_; }
 
  private:
+  int width_, height_;
+  double ratio_;
   std::unique_ptr<QImage> image_;
   std::unique_ptr<Graphics> graphics_;
 };
 
-// NewPicture(w, h, 32): depth is always 32 here; nullptr for a size below 1.
+// The pixels per point of the sharpest screen, which pictures for the screen
+// are drawn at (1 without a screen).
+double ScreenPixelRatio();
+
+// NewPicture(w, h, 32): depth is always 32 here; drawn at the screen's pixel
+// ratio; nullptr for a size below 1.
 std::shared_ptr<Picture> NewPicture(int width, int height, int depth = 32);
 
 }  // namespace fw

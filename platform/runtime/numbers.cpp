@@ -222,4 +222,10 @@ bool IsNumeric(std::string_view s) {
   return n.digits && n.end == s.size();
 }
 
+bool StartsWithNumber(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size() && detail::IsTrimmedBlank(s[b])) ++b;
+  return ScanNumber(s.substr(b)).digits;
+}
+
 }  // namespace fw

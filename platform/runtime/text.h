@@ -69,6 +69,10 @@ String StrInt64(int64_t v);
 double Val(std::string_view s);
 // The trimmed text is wholly such a number, with at least one digit.
 bool IsNumeric(std::string_view s);
+// Val reads a number from the text: it begins, after blanks, with such a
+// number with at least one digit, whatever follows ("12abc" yes; "abc", ""
+// and "-" no, whose Val is 0 without a number).
+bool StartsWithNumber(std::string_view s);
 
 // The mask engine for Format: '#'/'0' digit placeholders, '.' decimal point,
 // '%' multiplies by 100 and prints "%", a leading '-' prints a minus for

@@ -87,7 +87,10 @@ class ChartHost : public fw::Window, public MessChart {
     Timer1 = std::make_unique<fw::Timer>(*this, 2, 1000);
     Timer1->Action = [this] { Timer1_Action(); };
     GraphCanvas->Paint = [this](fw::Graphics& g) { GraphCanvas_Paint(g); };
-    PosInMess->ValueChanged = [this] { PosInMess_ValueChanged(); };
+    if constexpr (kAcq)
+      PosInMess->ValueChanged = [this] { PosInMess_ValueChanged(); };
+    else
+      PosInMess->ValueChanged = [this] { pages.PosInMess_ValueChanged(*this); };
 
     chart.GraphCanvas = GraphCanvas;
     chart.PosInMess = PosInMess;

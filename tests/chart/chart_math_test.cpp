@@ -1,11 +1,15 @@
 // The chart's arithmetic, checked directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "chart/ChartMath.h"
 #include "platform/fw.h"
+#include "tests/support/page_starts.h"
 
 using chart::Label;
 
@@ -63,27 +67,45 @@ TEST(ChartMath, XLabels) {
 }
 
 TEST(ChartMath, PageStatistics) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {
+    const char* what;
     std::vector<float> v;
     int32_t p0;
-    const char* minmax;
+    const char* minmax;  // "" where the page holds no number
     const char* step;
   };
   const Case cases[] = {
-      {{2, 5, 4}, 100, "2(100)/5(101)", "3(102)"},
-      {{-3, -1, -7}, 0, "-7(2)/-1(1)", "6(3)"},      // all negative: the real maximum
-      {{4, 0, 4}, 10, "0(11)/4(10)", "4(12)"},       // a real 0 is a real minimum
-      {{0, 0, 0}, 0, "0(0)/0(0)", "0(0)"},           // a series of zeros
-      {{1.5f}, 7, "1.5(7)/1.5(7)", "0(0)"},          // one value, no step
-      {{1, 3, 1, 3}, 0, "1(0)/3(1)", "2(2)"},        // the first of equal extremes and steps
+      {"plain", {2, 5, 4}, 100, "2(100)/5(101)", "3(102)"},
+      {"all negative: the real maximum", {-3, -1, -7}, 0, "-7(2)/-1(1)", "6(3)"},
+      {"a real 0 is a real minimum", {4, 0, 4}, 10, "0(11)/4(10)", "4(12)"},
+      {"a series of zeros", {0, 0, 0}, 0, "0(0)/0(0)", "0(0)"},
+      {"one value, no step", {1.5f}, 7, "1.5(7)/1.5(7)", "0(0)"},
+      {"the first of equal extremes and steps", {1, 3, 1, 3}, 0, "1(0)/3(1)", "2(2)"},
+      {"the last value is the largest", {1.5f, 2.5f, 3.5f, 200.5f}, 40, "1.5(40)/200.5(43)", "197(44)"},
+      {"the last value is the smallest", {4, 3, 2, -9}, 0, "-9(3)/4(0)", "11(4)"},
+      // Minimum and maximum start from the page's first number, with its position.
+      {"NaN first", {nan, 1, 2, inf, 5}, 0, "1(1)/inf(3)", "inf(4)"},
+      {"NaNs first, the rest below 0", {nan, nan, -4, -2}, 5, "-4(7)/-2(8)", "2(9)"},
+      {"NaN last", {3, 1, nan}, 0, "1(1)/3(0)", "2(2)"},
+      {"inf first", {inf, 1, -2}, 0, "-2(2)/inf(0)", "inf(2)"},
+      {"-inf first", {-inf, 1, 2}, 0, "-inf(0)/2(2)", "inf(2)"},
+      {"+0 first, then -0: the first zero stands", {0.0f, -0.0f, 1}, 0, "0(0)/1(2)", "1(3)"},
+      {"-0 first", {-0.0f, 0.0f, -1}, 0, "-1(2)/0(0)", "1(3)"},
+      {"only NaNs: nothing to show", {nan, nan}, 0, "", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const chart::PageStats st = chart::ComputePageStats(c.v.data(), static_cast<int32_t>(c.v.size()), c.p0);
-    EXPECT_TRUE(st.any);
+    EXPECT_EQ(st.any, *c.minmax != 0);
+    if (!st.any) continue;
     EXPECT_EQ(chart::MinMaxText(st, 1), c.minmax);
     EXPECT_EQ(chart::GradientText(st), c.step);
   }
   EXPECT_FALSE(chart::ComputePageStats(nullptr, 0, 0).any);
+  // -0 as the first number keeps its sign.
+  const float negZero[] = {-0.0f, 1};
+  EXPECT_TRUE(std::signbit(chart::ComputePageStats(negZero, 2, 0).min));
 }
 
 TEST(ChartMath, RealValuesOnPage) {
@@ -122,20 +144,63 @@ TEST(ChartMath, SeriesColoursAndClock) {
   EXPECT_EQ(chart::ClockText(d), "09:05:03");
 }
 
-TEST(ChartMath, GoToPosition) {
+TEST(ChartMath, PositionsSpreadOverTheWholeFile) {
+  const chart::PositionRange range{1, 1000};
+  struct Case {
+    int32_t longest, a;
+  };
+  for (const Case& c : {Case{12000, 20}, Case{16777200, 20}, Case{16777200, 500}, Case{2000, 20}, Case{1000, 1},
+                        Case{300, 500}, Case{21, 20}, Case{22, 20}, Case{1, 20}}) {
+    SCOPED_TRACE(testing::Message() << c.longest << " values, page length " << c.a);
+    const int32_t last = chart::LastPageStart(c.longest, c.a);
+    EXPECT_EQ(last, std::max(0, c.longest - 1 - c.a));
+    int32_t before = -1;
+    for (int32_t pos = 0; pos <= 1001; ++pos) {
+      const int32_t f = chart::EvalPageStart(c.longest, c.a, range, pos);
+      EXPECT_EQ(f, SpreadPageStart(c.longest, c.a, pos)) << pos;
+      const chart::EvalPage page = chart::EvaluationPage(c.longest, c.a, f);
+      // Never an empty page, never a page past the file's end, and a page
+      // only as short as the file.
+      ASSERT_GT(page.count, 0) << pos;
+      EXPECT_EQ(page.count, std::min(c.a, c.longest)) << pos;
+      EXPECT_LE(page.f + std::min(page.count, c.longest - 1), c.longest - 1) << pos;
+      EXPECT_GE(f, before) << pos;
+      before = f;
+    }
+    EXPECT_EQ(chart::EvalPageStart(c.longest, c.a, range, 1), 0);  // the first value
+    const chart::EvalPage end = chart::EvaluationPage(c.longest, c.a, chart::EvalPageStart(c.longest, c.a, range, 1000));
+    EXPECT_EQ(end.f + std::min(end.count, c.longest - 1), c.longest - 1);  // the last value
+
+    // The nearest position of a page start, against every position.
+    for (int32_t start : {0, 1, last / 3, last / 2, last - 1, last}) {
+      if (start < 0) continue;
+      int64_t best = INT64_MAX;
+      for (int32_t q = 1; q <= 1000; ++q) best = std::min<int64_t>(best, std::llabs(SpreadPageStart(c.longest, c.a, q) - start));
+      const int32_t q = chart::NearestPosition(start, c.longest, c.a, range);
+      ASSERT_GE(q, 1);
+      ASSERT_LE(q, 1000);
+      EXPECT_EQ(std::llabs(SpreadPageStart(c.longest, c.a, q) - start), best) << start;
+    }
+  }
+  // Before a file is loaded: nothing to spread.
+  EXPECT_EQ(chart::EvalPageStart(0, 20, range, 500), 0);
+  EXPECT_EQ(chart::EvaluationPage(0, 20, 0).count, 0);
+  EXPECT_EQ(chart::NearestPosition(0, 0, 20, range), 1);
+}
+
+TEST(ChartMath, GoToValue) {
   const std::string ret = fw::Chr(13);
-  // scaled by the longest series: the page then starts at the value typed
-  EXPECT_EQ(chart::GoToPosition("50", ret, 200, 1, 1000), 250);
-  EXPECT_EQ(chart::GoToPosition(" 500", ret, 1000, 1, 1000), 500);
-  EXPECT_EQ(chart::EvalPageStart(200, 1000, 250), 50);
-  // range test before the key test; the ends and garbage do nothing
-  for (const char* t : {"1", "0", "abc", "199", "-5", ""}) EXPECT_FALSE(chart::GoToPosition(t, ret, 200, 1, 1000)) << t;
-  EXPECT_FALSE(chart::GoToPosition("50", "a", 200, 1, 1000));
-  // a target of Minimum + 1 or less keeps the position
-  EXPECT_FALSE(chart::GoToPosition("2", ret, 1000, 1, 1000));
-  EXPECT_EQ(chart::GoToPosition("3", ret, 1000, 1, 1000), 3);
-  // before any load the longest series is 0: nothing passes
-  EXPECT_FALSE(chart::GoToPosition("5", ret, 0, 1, 1000));
+  // Every value of the series, the first and the last included.
+  EXPECT_EQ(chart::GoToValue("0", ret, 200), 0);
+  EXPECT_EQ(chart::GoToValue(" 50 ", ret, 200), 50);
+  EXPECT_EQ(chart::GoToValue("199", ret, 200), 199);
+  EXPECT_EQ(chart::GoToValue("12,6", ret, 200), 13);  // the nearest whole index
+  EXPECT_EQ(chart::GoToValue("16777199", ret, 16777200), 16777199);
+  // Outside the series, no number, another key, or no file: nothing.
+  EXPECT_EQ(chart::GoToValue("12abc", ret, 200), 12);  // the number Val reads, as a key typed after it leaves it
+  for (const char* t : {"200", "-1", "abc", "-", "", "1e30"}) EXPECT_FALSE(chart::GoToValue(t, ret, 200)) << t;
+  EXPECT_FALSE(chart::GoToValue("50", "a", 200));
+  EXPECT_FALSE(chart::GoToValue("0", ret, 0));
 }
 
 TEST(ChartMath, AutoScrollClicks) {

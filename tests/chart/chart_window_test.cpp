@@ -130,9 +130,12 @@ TEST_F(ChartTest, EvaluationPageTable) {
     int l, a, value;
     int f, count;
   };
+  // Value 1 starts at the first value, 1000 is the last full page (9979 ..
+  // 9999), the values between spread 9979 / 999 apart.
   const Row rows[] = {
-      {10000, 20, 1, 10, 20},      {10000, 20, 1000, 10000, 0}, {10000, 20, 999, 9990, 10},
-      {300, 500, 1, 0, 300},       {10000, 0, 1, 10, 1},
+      {10000, 20, 1, 0, 20},       {10000, 20, 1000, 9979, 20}, {10000, 20, 999, 9969, 20},
+      {10000, 20, 2, 10, 20},      {300, 500, 1, 0, 300},       {300, 500, 1000, 0, 300},
+      {10000, 0, 1, 0, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "L=" << r.l << " A=" << r.a << " Value=" << r.value);
@@ -366,13 +369,24 @@ TEST_F(ChartTest, StatisticsSkipTheZerosPastTheEnd) {
   // the chosen series has 3 negative values, the page holds 21 indices
   EvalHost& w = Eval({Ramp(100, 1), {-5, -2, -9}}, 20, 1);
   w.POP_Messreihe->SetListIndex(1);
-  w.PosInMess->SetValue(1);  // f = CInt(0.1) = 0
   w.Timer1_Action();
   EXPECT_EQ(w.MinMax_Ber->Text(), "-9(2)/-2(1)");
   EXPECT_EQ(w.StGradient1->Text(), "7(3)");
   // a page past the series' end: nothing to show
   w.PosInMess->SetValue(500);
   w.Timer1_Action();
+  EXPECT_EQ(w.MinMax_Ber->Text(), "");
+  EXPECT_EQ(w.StGradient1->Text(), "");
+}
+
+// A page without values shows no figures of the page before it.
+TEST_F(ChartTest, AnEmptyPageShowsNoStatistics) {
+  EvalHost& w = Eval({Ramp(100, 1)}, 20, 1);
+  w.Timer1_Action();
+  ASSERT_EQ(w.MinMax_Ber->Text(), "1(0)/21(20)");
+  w.MessreihenMaxWertanz = 0;  // a file without values
+  w.Timer1_Action();
+  ASSERT_EQ(w.Akt_EndWert_Pos, 0);
   EXPECT_EQ(w.MinMax_Ber->Text(), "");
   EXPECT_EQ(w.StGradient1->Text(), "");
 }
@@ -406,9 +420,18 @@ TEST_F(ChartTest, GoToPositionOneAndTwoSeries) {
   EvalHost& w = Eval({Ramp(200)}, 20, 1);
   w.GehZu->SetText("50");
   Key(w.GehZu, fw::Chr(13));
-  EXPECT_EQ(w.PosInMess->Value(), 250);
+  // The position whose page starts nearest: 1 + 50 / 179 * 999 gives 280,
+  // whose page starts at 279 / 999 * 179 = 50.
+  EXPECT_EQ(w.PosInMess->Value(), 280);
   w.Timer1_Action();
   EXPECT_EQ(w.Akt_StartWert_Pos, 50);
+  // Near the end the last full page holds it.
+  w.GehZu->SetText("190");
+  Key(w.GehZu, fw::Chr(13));
+  EXPECT_EQ(w.PosInMess->Value(), 1000);
+  w.Timer1_Action();
+  EXPECT_EQ(w.Akt_StartWert_Pos, 179);
+  EXPECT_EQ(w.Akt_EndWert_Pos, 20);
   w.Close();
   Pump();
 
@@ -420,6 +443,29 @@ TEST_F(ChartTest, GoToPositionOneAndTwoSeries) {
   t.Timer1_Action();
   EXPECT_EQ(t.Akt_StartWert_Pos, 500);
   EXPECT_EQ(Module1::Messreihen(1, 0), 5500);
+}
+
+// On a file whose positions lie many values apart the page starts at the
+// value gone to all the same, also after the page length changed; moving the
+// position control pages on from the position shown.
+TEST_F(ChartTest, GoToPositionBetweenTwoPositions) {
+  EvalHost& w = Eval({Ramp(100000)}, 20, 1);
+  w.GehZu->SetText("50003");
+  Key(w.GehZu, fw::Chr(13));
+  const int32_t q = w.PosInMess->Value();
+  w.Timer1_Action();
+  EXPECT_EQ(w.Akt_StartWert_Pos, 50003);
+  EXPECT_EQ(Module1::Messreihen(0, 0), 50003);
+  w.HorizPopup->SetListIndex(99);  // 100 values a page
+  w.Timer1_Action();
+  EXPECT_EQ(w.Akt_StartWert_Pos, 50003);
+  Drag(w.PosInMess, q + 1);
+  w.Timer1_Action();
+  EXPECT_EQ(w.Akt_StartWert_Pos, chart::EvalPageStart(100000, 100, {1, 1000}, q + 1));
+  Drag(w.PosInMess, q);  // back to the position: its own page now
+  w.Timer1_Action();
+  EXPECT_EQ(w.Akt_StartWert_Pos, chart::EvalPageStart(100000, 100, {1, 1000}, q));
+  EXPECT_NE(w.Akt_StartWert_Pos, 50003);
 }
 
 TEST_F(ChartTest, AutoScrollClicksAndClampingAtBothEnds) {
@@ -453,9 +499,10 @@ TEST_F(ChartTest, AutoScrollClicksAndClampingAtBothEnds) {
   EXPECT_EQ(w.PosInMess->Value(), 1000);
   EXPECT_EQ(w.save_scroll, 0);
   EXPECT_FALSE(w.Timer2->Enabled());
-  w.Timer1_Action();  // the last page: one column of zeros
-  EXPECT_EQ(w.Akt_StartWert_Pos, 1000);
-  EXPECT_EQ(w.Akt_EndWert_Pos, 0);
+  w.Timer1_Action();  // the last full page
+  EXPECT_EQ(w.Akt_StartWert_Pos, 979);
+  EXPECT_EQ(w.Akt_EndWert_Pos, 20);
+  EXPECT_EQ(Module1::Messreihen(0, 20), 999);
 }
 
 }  // namespace

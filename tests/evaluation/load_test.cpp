@@ -115,11 +115,11 @@ TEST_F(EvalTest, TwoSeriesInNanoTesla) {
   ASSERT_EQ(w.POP_Messreihe->ListCount(), 2);
   EXPECT_EQ(w.POP_Messreihe->List(1), "2");
   EXPECT_EQ(w.StMesswert->Text(), "3");
-  EXPECT_EQ(w.StMinMax->Text(), "10(0)/20(1)");
+  EXPECT_EQ(w.StMinMax->Text(), "10(0)/30(2)");  // the last value counts
   EXPECT_EQ(w.StGradient->Text(), "10(1)");
   Choose(w.POP_Messreihe, 1);
   EXPECT_EQ(w.StMesswert->Text(), "5");
-  EXPECT_EQ(w.StMinMax->Text(), "1(1)/8(2)");
+  EXPECT_EQ(w.StMinMax->Text(), "0(4)/8(2)");
   EXPECT_EQ(w.StGradient->Text(), "8(4)");
 }
 
@@ -131,12 +131,13 @@ TEST_F(EvalTest, SecondLoadReplacesEveryStatistic) {
   Click(w.PuBeenden);
   Load(w, "b.vek");
   ASSERT_TRUE(w.FileMod);
-  EXPECT_EQ(w.Wert_Min.Items(), std::vector<float>{1.0E10f});
-  EXPECT_EQ(w.Wert_Max.Items(), std::vector<float>{0});
+  // Its one value is its minimum and maximum; no step.
+  EXPECT_EQ(w.Wert_Min.Items(), std::vector<float>{7});
+  EXPECT_EQ(w.Wert_Max.Items(), std::vector<float>{7});
   EXPECT_EQ(w.ZGrad.Items(), std::vector<float>{0});
   EXPECT_EQ(w.Wert_Max_Pos.Items(), std::vector<int32_t>{0});
   EXPECT_EQ(w.POP_Messreihe->ListCount(), 1);
-  EXPECT_EQ(w.StMinMax->Text(), "10000000000(0)/0(0)");
+  EXPECT_EQ(w.StMinMax->Text(), "7(0)/7(0)");
   EXPECT_EQ(w.StGradient->Text(), "0(0)");
 }
 
@@ -318,7 +319,7 @@ TEST_F(EvalTest, DeviceDumpIsConvertedAndLoaded) {
   EXPECT_EQ(w.txtStop->Text(), "12.03.24/11:00:00");
   // The device writes its dates day first.
   EXPECT_EQ(w.txtMessZeit->Text(), "0 J.  0 Mon.  0 T.  0 St. 45 Min. 0 Sec. ");
-  EXPECT_EQ(w.StMinMax->Text(), "1.5(0)/1.5(0)");
+  EXPECT_EQ(w.StMinMax->Text(), "1.5(0)/2.5(1)");
   Advance(500);
   EXPECT_FLOAT_EQ(Module1::Messreihen.Get(1, 2), 5.0f);
 }
@@ -351,7 +352,7 @@ TEST_F(EvalTest, AnAllNegativeSeriesShowsItsOwnMaximum) {
   W& w = W::Get();
   Load(w, "negativ.vek");
   ASSERT_TRUE(w.FileMod);
-  EXPECT_EQ(w.StMinMax->Text(), "-8.25(2)/-1.5(4)");  // the last value stays out
+  EXPECT_EQ(w.StMinMax->Text(), "-8.25(2)/-0.5(5)");  // the last value is the largest
 }
 
 // A socket in the test's folder; closed (the name stays) when the test ends.
@@ -577,7 +578,7 @@ TEST_F(EvalTest, DumpStampsReadBackAsWritten) {
       {"a short stamp is padded", "12.03.24", "9:05", "12.03.24", "11:00:00", "nT", "12.03.24/9:05    ",
        "12.03.24/11:00:00", ""},  // no seconds: no duration
       {"one stamp of nine bytes fits beside nT", "1.Mär.26", "10:15:00", "12.03.26", "11:00:00", "nT",
-       "1.Mär.26/10:15:00", "12.03.26/11:00:00", "0 J.  3 Mon.  11 T.  0 St. 45 Min. 0 Sec. "},
+       "1.Mär.26/10:15:00", "12.03.26/11:00:00", ""},  // no date of the form: no duration
       // 60 bytes: the stop date loses its "ä" and what follows, so its month
       // reads blank and no duration is shown rather than a wrong one.
       {"two stamps of nine bytes beside nT", "1.Mär.26", "10:15:00", "1.Mär.26", "11:00:00", "nT",
@@ -655,7 +656,8 @@ TEST_F(EvalTest, AControlByteInTheMarkerLineKeepsTheDump) {
 
 // Numbers beyond the float range are stored as infinities, and NaNs at the
 // start of a series leave its minimum and maximum to the values that are
-// numbers; a series without such a value shows the start values.
+// numbers, the last one included; a series without such a value shows the
+// start values.
 TEST_F(EvalTest, InfinitiesAndNaNsInTheStatistics) {
   WriteFile("gross.txt", "DUX2\r\n12.03.24\r\n10:15:00\r\nNEU\r\n1 nT\r\n1e300 nT\r\n2 nT\r\n");
   W& w = W::Get();
@@ -667,11 +669,13 @@ TEST_F(EvalTest, InfinitiesAndNaNsInTheStatistics) {
   Click(w.PuBeenden);
 
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  WriteMessfile(PathIn("nan.vek"), RunHeader(), {{nan, 1, 2, inf, 5}, {nan, nan, 4}});
+  WriteMessfile(PathIn("nan.vek"), RunHeader(), {{nan, 1, 2, inf, 5}, {nan, nan, 4}, {nan, nan}});
   Load(w, "nan.vek");
   ASSERT_TRUE(w.FileMod);
   EXPECT_EQ(w.StMinMax->Text(), "1(1)/inf(3)");
   Choose(w.POP_Messreihe, 1);
+  EXPECT_EQ(w.StMinMax->Text(), "4(2)/4(2)");
+  Choose(w.POP_Messreihe, 2);
   EXPECT_EQ(w.StMinMax->Text(), "10000000000(0)/0(0)");
 }
 

@@ -248,8 +248,8 @@ TEST_F(EvalTest, TheKeyboardPagesThroughALoadedFile) {
   EXPECT_EQ(std::count(chain.begin(), chain.end(), "PosInMess"), 1);
   struct Step {
     const char* key;
-    int value, pageStart;  // the page starts at 2000 / 1000 * value
-  } steps[] = {{"\x1d", 2, 4}, {"\x0c", 22, 44}, {"\x1c", 21, 42}, {"\x04", 1000, 2000}};
+    int value, pageStart;  // the page starts at 1979 / 999 * (value - 1): 1979 .. 1999 is the last page
+  } steps[] = {{"\x1d", 2, 2}, {"\x0c", 22, 42}, {"\x1c", 21, 40}, {"\x04", 1000, 1979}, {"\x01", 1, 0}};
   for (const Step& s : steps) {
     Key(w.PosInMess, s.key);
     EXPECT_EQ(w.PosInMess->Value(), s.value);
@@ -269,6 +269,7 @@ TEST_F(EvalTest, AStatisticCutAtTheFieldsEdgeIsItsTooltip) {
   ASSERT_EQ(w.StMinMax->Text(), "-5241.521(1)/5241.521(1500)");
   EXPECT_EQ(w.StMinMax->ToolTip(), w.StMinMax->Text());
   EXPECT_EQ(w.StMesswert->ToolTip(), "");  // "1600" fits
+  EXPECT_EQ(w.EditField1->ToolTip(), "");  // so does the status line's one line
 }
 
 TEST_F(EvalTest, ClosingWithoutAFileChangesNothing) {

@@ -329,7 +329,11 @@ TEST_F(ControlsTest, ADisplayFieldsCutTextIsItsTooltipWhileCutUnlessItHasAHelpTa
   EXPECT_EQ(tip(w.display), minMax);
   w.display->SetText("12.5");
   EXPECT_EQ(tip(w.display), "");
-  // A status line cut after its first line, its line ends shown as the field shows them.
+  // A status line whose one line fits has none; one cut after its first line
+  // has it, its line ends shown as the field shows them.
+  w.status->SetText("Gestartet.");
+  EXPECT_FALSE(w.status->TextCut());
+  EXPECT_EQ(tip(w.status), "");
   w.status->SetText("Messdaten Auswertung gestartet.\r\nMessfile geladen.");
   EXPECT_EQ(tip(w.status), "Messdaten Auswertung gestartet.\nMessfile geladen.");
   // A field the user can type into scrolls instead.

@@ -10,6 +10,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMainWindow>
@@ -163,6 +166,28 @@ TEST_F(DialogsTest, FileDialogColumnsFollowTheLanguage) {
   }
   fw::SetLanguage("de");
   EXPECT_EQ(QLocale().formattedDataSize(1290).toStdString(), "1,26 KiB");
+  // The dialog shown: its size and type columns hold their texts whole.
+  WriteFile("Werte.vek", std::string(47616, '0'));  // "46,5 KiB"
+  auto shown = fw::detail::NewFileDialog(false, "any", "");
+  shown->setDirectory(fw::detail::ToQt(Dir()));
+  shown->show();
+  auto* view = shown->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(view, nullptr);
+  FileColumns(*shown, fw::detail::ToQt(PathIn("Werte.vek")), *this);
+  FileColumns(*shown, path, *this);
+  QCoreApplication::processEvents();
+  const QModelIndex root = view->rootIndex();
+  ASSERT_EQ(view->model()->rowCount(root), 2);
+  for (int row = 0; row < 2; ++row)
+    for (int column : {1, 2}) {
+      const QModelIndex at = view->model()->index(row, column, root);
+      QStyleOptionViewItem option;
+      option.initFrom(view);
+      option.font = view->font();
+      const int needed = view->itemDelegate()->sizeHint(option, at).width();
+      EXPECT_GE(view->header()->sectionSize(column), needed) << at.data().toString().toStdString();
+    }
+  shown->close();
   // The save dialog offers the suggested name.
   auto save = fw::detail::NewFileDialog(true, "any", "MessdatenXX.vek");
   EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);

@@ -160,4 +160,71 @@ TEST_F(GraphicsTest, ForeColorPersistsAndStringsAreRecorded) {
   EXPECT_TRUE(g.DrawnStrings().empty());
 }
 
+// Whether every aligned square of two by two pixels holds one colour: what a
+// picture of one pixel per point enlarged twice looks like.
+bool Enlarged(const QImage& img) {
+  for (int y = 0; y + 1 < img.height(); y += 2)
+    for (int x = 0; x + 1 < img.width(); x += 2) {
+      const QRgb c = img.pixel(x, y);
+      if (img.pixel(x + 1, y) != c || img.pixel(x, y + 1) != c || img.pixel(x + 1, y + 1) != c) return false;
+    }
+  return true;
+}
+
+std::vector<std::string> PaintedPixels(const QImage& img, uint32_t color) {
+  std::vector<std::string> out;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) == color) out.push_back(std::to_string(x) + "," + std::to_string(y));
+  return out;
+}
+
+// At two pixels per point (a screen's pixel ratio): a point is two by two
+// pixels, a line one point wide is two pixels wide and takes its steps at the
+// pixels, text is drawn in the pixels, and a copy between pictures of one
+// ratio keeps every pixel.
+TEST_F(GraphicsTest, APictureOfTwoPixelsPerPointDrawsInItsPixels) {
+  fw::Picture p(10, 8, 2.0);
+  EXPECT_EQ(p.Width(), 10);
+  EXPECT_EQ(p.Height(), 8);
+  EXPECT_EQ(p.Image().width(), 20);
+  EXPECT_EQ(p.Image().height(), 16);
+  EXPECT_EQ(p.Image().devicePixelRatio(), 2.0);
+  auto& g = p.GetGraphics();
+  EXPECT_EQ(g.Width(), 10);
+  g.SetForeColor(fw::RGB(255, 0, 0));
+  g.FillRect(1, 1, 3, 2);
+  EXPECT_EQ(Painted(p, kRed), (std::vector<std::string>{"1,1", "2,1", "3,1", "1,2", "2,2", "3,2"}));
+  EXPECT_EQ(PaintedPixels(p.Image(), kRed).size(), 24u);  // pixels 2 .. 7 by 2 .. 5
+  EXPECT_TRUE(Enlarged(p.Image()));
+
+  fw::Picture lines(10, 8, 2.0);
+  auto& l = lines.GetGraphics();
+  l.SetForeColor(fw::RGB(255, 0, 0));
+  l.DrawLine(0, 3, 9, 3);
+  std::vector<std::string> row;
+  for (int y : {6, 7})
+    for (int x = 0; x < 20; ++x) row.push_back(std::to_string(x) + "," + std::to_string(y));
+  EXPECT_EQ(PaintedPixels(lines.Image(), kRed), row);
+  // Shallow: the step in y comes at a pixel, not at a whole point.
+  l.SetForeColor(fw::RGB(0, 0, 255));
+  l.DrawLine(0, 0, 3, 1);
+  EXPECT_EQ((lines.Image().pixel(2, 2) & 0xFFFFFF), kBlue);  // point (1, 1) drawn as one pixel would stay white
+  EXPECT_FALSE(Enlarged(lines.Image()));
+  // Saturated ends are clipped without overflowing.
+  l.DrawLine(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+  for (int i : {0, 9, 15}) EXPECT_EQ((lines.Image().pixel(i, i) & 0xFFFFFF), kBlue) << i;
+
+  fw::Picture text(40, 16, 2.0);
+  text.GetGraphics().DrawString("Mess", 1, 12);
+  EXPECT_FALSE(Enlarged(text.Image()));
+
+  // Copies: one ratio pixel for pixel, another scaled to the same points.
+  fw::Picture same(10, 8, 2.0), plain(10, 8, 1.0);
+  same.GetGraphics().DrawPicture(p, 0, 0);
+  EXPECT_EQ(same.Image(), p.Image());
+  plain.GetGraphics().DrawPicture(p, 0, 0);
+  EXPECT_EQ(Painted(plain, kRed), Painted(p, kRed));
+}
+
 }  // namespace

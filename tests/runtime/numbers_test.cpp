@@ -1,4 +1,4 @@
-// The number rules: CInt, FitsInSingle, Str, Val, IsNumeric, Format.
+// The number rules: CInt, FitsInSingle, Str, Val, IsNumeric, StartsWithNumber, Format.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +78,9 @@ TEST(Numbers, ValAndIsNumeric) {
     EXPECT_EQ(Val(c.s), c.val) << '"' << c.s << '"';
     EXPECT_EQ(IsNumeric(c.s), c.numeric) << '"' << c.s << '"';
   }
+  // Whether Val read a number, whatever follows it.
+  for (const char* t : {"12abc", "  -3 nT", "0", "0.000", ".5x", "1e", "1,5,3"}) EXPECT_TRUE(StartsWithNumber(t)) << t;
+  for (const char* t : {"", "-", "+", ".", "ER", "- 5", "e5", "inf", "x1"}) EXPECT_FALSE(StartsWithNumber(t)) << t;
   EXPECT_EQ(Val("0.1"), 0.1);  // parsed as double, correctly rounded
   EXPECT_EQ(static_cast<float>(Val("12.34")), 12.34f);
 }
