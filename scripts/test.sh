@@ -5,7 +5,7 @@
 # once more as an unprivileged user, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the GUI tests once more with the portable
 # (ucontext) stack switch of the cooperative threads; then the benchmarks run
-# once, briefly, to show they build and work.
+# once, briefly, and print their ratios; a benchmark that fails fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 umask 022  # the unprivileged user runs copies of the test programs
@@ -78,7 +78,11 @@ cmake --build build-ucontext -j "$jobs" --target gui_tests
 gui_tests_ucontext="$PWD/build-ucontext/tests/gui_tests"
 (cd tests/gui && "$gui_tests_ucontext")
 
+# The benchmarks' table and their ratio lines are shown; vek_bench fails when
+# a benchmark stopped with an error (a peer missing, outputs that differ).
 if [ -x build/bench/vek_bench ]; then
-  build/bench/vek_bench --benchmark_min_time=0.01 >/dev/null
-  echo "benchmarks ran"
+  if ! build/bench/vek_bench --benchmark_min_time=0.01; then
+    echo "a benchmark failed (its row above says ERROR OCCURRED and why)"
+    exit 1
+  fi
 fi
