@@ -2,7 +2,8 @@
 # Installs what is missing, checks the folder libraries against CONTRIBUTING.md
 # in every build below (and the check itself), builds everything and runs every
 # test headless: once in a plain build, the tests that mean nothing to root
-# once more as an unprivileged user, once under AddressSanitizer and
+# once more as an unprivileged system user (created when missing, through sudo
+# when not run as root), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the GUI tests once more with the portable
 # (ucontext) stack switch of the cooperative threads; then the benchmarks run
 # once, briefly, and print their ratios; a benchmark that fails fails the run.
@@ -30,9 +31,9 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 # A program folder the user can't write and files of mode 000 stop nobody
-# who is root, so these tests skip as root. They run here as a user of their
-# own (created when missing), in a temporary folder of that user's, and must
-# pass, not skip.
+# who is root, so these tests skip as root, or leave out their cases. They
+# run here as a user of their own (created when missing), in a temporary
+# folder of that user's, and must pass, not skip.
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 test_user=vekplot-test
@@ -65,6 +66,7 @@ run_as_test_user() {  # program, test filter, how many tests must pass
 run_as_test_user build/tests/runtime_tests 'Files.ConfigFolderWhenProgramFolderNotWritable:Files.AReadOnlyFileIsNotReplaced' 2
 run_as_test_user build/tests/shell_tests \
   'Config.FileWithoutReadPermissionIsLeftAlone:Log.LogWithoutReadPermissionIsNotOverwritten' 2
+run_as_test_user build/tests/evaluation_tests 'ExportTest.AFileThatCannotBeCreatedOrMustNotBeWrittenSaysSo' 1
 
 configure build-asan
 cmake --build build-asan -j "$jobs"
