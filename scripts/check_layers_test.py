@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check against copies of the tree with one fault each, and
 against the tree itself. Run: python3 scripts/check_layers_test.py"""
+import concurrent.futures
 import os
 import re
 import shutil
@@ -155,12 +156,19 @@ class CheckLayersTest(unittest.TestCase):
         self.assertIn("no circle, every include linked", done.stdout)
 
     def test_each_fault_fails_naming_its_line(self):
-        for what, edits, expected in FAULTS:
-            with self.subTest(what), tempfile.TemporaryDirectory(prefix="vek_layers_tree_") as scratch:
+        # Each case configures every CI build of its own tree: they run side by side.
+        def check(fault):
+            _, edits, _ = fault
+            with tempfile.TemporaryDirectory(prefix="vek_layers_tree_") as scratch:
                 tree = os.path.join(scratch, "tree")
                 copy_tree(tree)
                 line = apply(tree, edits)
-                done = run_check(tree)
+                return line, run_check(tree)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            results = list(pool.map(check, FAULTS))
+        for (what, _, expected), (line, done) in zip(FAULTS, results):
+            with self.subTest(what):
                 self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
                 for message in expected:
                     self.assertIn(message.format(line=line, next=(line or 0) + 1), done.stderr)
