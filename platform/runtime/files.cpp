@@ -460,7 +460,10 @@ std::unique_ptr<TextOutputStream> CreateGrowingTextFile(const FolderItem& target
   return fd < 0 ? nullptr : detail::MakeTextOutputStream(fd);
 }
 
-void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+void IgnoreWriteSignals() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes) {
   if (!file.IsRegularFile()) return false;

@@ -141,10 +141,12 @@ class PendingFile {
 std::unique_ptr<BinaryStream> CreateGrowingBinaryFile(const FolderItem& target);
 std::unique_ptr<TextOutputStream> CreateGrowingTextFile(const FolderItem& target);
 
-// Makes a write into a pipe whose reader has gone an error the writer sees
-// (EPIPE) instead of the signal that ends the program. The application's
-// start-up calls it once; calling it again does no harm.
-void IgnoreBrokenPipes();
+// Makes a write into a pipe whose reader has gone (EPIPE) and a write past
+// the file size limit the program was started with (EFBIG, `ulimit -f`)
+// errors their writer sees and says, instead of the signals that would end
+// the program. The start-up calls it first, before anything can write (Qt's
+// first warning included); calling it again does no harm.
+void IgnoreWriteSignals();
 
 // Reads a whole plain file; false when it cannot be opened or read, when it
 // holds more than maxBytes, or when it is no plain file (also behind a link):

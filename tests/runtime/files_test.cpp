@@ -457,7 +457,7 @@ TEST(Files, ReplaceAtomicallyWritesWhereALinkPoints) {
 
 // A writer whose pipe lost its reader gets an error, and the program goes on.
 TEST(Files, AWriteIntoAPipeWithoutReaderFailsInsteadOfEndingTheProgram) {
-  IgnoreBrokenPipes();
+  IgnoreWriteSignals();  // as the program's start-up
   TempFolder dir;
   const std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -478,6 +478,7 @@ TEST(Files, AWriteIntoAPipeWithoutReaderFailsInsteadOfEndingTheProgram) {
 // write that went through whole, never with a part of the next (a cut number,
 // a cut line).
 TEST(Files, AFailedWriteTakesBackWhatItAddedToTheFile) {
+  IgnoreWriteSignals();  // as the program's start-up: past the limit a write fails
   TempFolder dir;
   const FolderItem bin(dir.path() + "/values"), text(dir.path() + "/lines");
   auto b = bin.CreateBinaryFile();
