@@ -156,8 +156,12 @@ bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes
 // Random-access binary stream with a 64-bit position. Buffered, yet exact when
 // one stream is written and read in turn at changing positions. Reading past
 // the end gives 0 / "" and sets EOF; nothing outside the file is ever read.
-// A write to the file that fails (a full disk) takes back what it added to
-// the file's end, so the file ends with the last write that succeeded whole.
+// A write (a float, a text, a run of bytes) that fails (a full disk, the
+// file size limit) takes back what it added past the file's end, also the
+// part of it that reached the disk before, where it crossed the end of the
+// stream's buffer; so a file written at its end ends with the last write
+// that succeeded whole. Bytes a failed write put over the file's earlier
+// content are not taken back.
 class BinaryStream {
  public:
   virtual ~BinaryStream();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -503,4 +504,59 @@ TEST(Files, AFailedWriteTakesBackWhatItAddedToTheFile) {
   EXPECT_EQ(got, std::string(64, 'a'));
   ASSERT_TRUE(ReadWholeFile(text, got));
   EXPECT_EQ(got, std::string(50, 'x') + "\r\n");
+}
+
+// A write of the binary stream is kept whole or not at all, also where it
+// crosses the end of the stream's buffer, or is larger than the buffer, or
+// its failure comes only when the stream is closed.
+TEST(Files, AFailedBinaryWriteLeavesNoPartOfItselfWhereverItFalls) {
+  IgnoreWriteSignals();
+  TempFolder dir;
+  auto floats = [](size_t n) { return std::vector<float>(n, 1.5f); };
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    std::function<void(BinaryStream&)> write;
+    size_t kept;  // the file's length after the failed close
+  };
+  const std::vector<Case> cases = {
+      {"two bytes, then floats across the buffer's end", 65537,
+       [&](BinaryStream& s) {
+         s.WriteBytes("ab", 2);
+         for (float f : floats(16384)) s.WriteSingle(f);
+       },
+       2 + 4 * 16383},
+      {"one write larger than the buffer", 65537,
+       [](BinaryStream& s) { s.WriteBytes(std::string(100000, 'x').data(), 100000); }, 0},
+      {"a write across three buffers, the limit in the third", 140000,
+       [](BinaryStream& s) {
+         s.WriteBytes(std::string(100, 'a').data(), 100);
+         s.WriteBytes(std::string(150000, 'b').data(), 150000);
+       },
+       100},
+      {"a whole buffer, then one write larger than it", 100000,
+       [](BinaryStream& s) {
+         s.WriteBytes(std::string(65536, 'a').data(), 65536);
+         s.WriteBytes(std::string(70000, 'b').data(), 70000);
+       },
+       65536},
+      {"a text whose length byte fits and whose characters do not", 65540,
+       [](BinaryStream& s) {
+         s.WriteBytes(std::string(65530, 'a').data(), 65530);
+         s.WritePString("zwanzig Zeichen Text");
+       },
+       65530},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FolderItem file(dir.path() + "/values");
+    auto s = file.CreateBinaryFile();
+    ASSERT_NE(s, nullptr);
+    {
+      const FileSizeLimit limit(c.limit);
+      c.write(*s);
+      EXPECT_FALSE(s->Close());
+    }
+    EXPECT_EQ(file.Length(), static_cast<int64_t>(c.kept));
+  }
 }
