@@ -113,9 +113,13 @@ class PendingFile {
   ~PendingFile() { Abandon(); }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
-  // Creates the temporary file (with the mode of an existing target);
-  // nullptr when the target is refused (OutputTargetAllowed), is a file the
-  // user may not write, or the folder takes no new file.
+  // Creates the temporary file, with the mode of an existing target and its
+  // owner and group as far as the process may give them (a user who is not
+  // root: the group, where the user is one of its members); nullptr when the
+  // target is refused (OutputTargetAllowed), is a file the user may not
+  // write or, in a folder whose sticky bit keeps files to their owners (a
+  // shared folder for temporary files), may not replace, or the folder takes
+  // no new file.
   std::unique_ptr<BinaryStream> CreateBinaryFile();
   std::unique_ptr<TextOutputStream> CreateTextFile();
   // Once the stream is closed without error: the temporary file renamed over
