@@ -182,6 +182,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedOrMustNotBeWrittenSaysSo) {
   if (::geteuid() != 0) targets.push_back("nurlesen/x.txt");  // root writes anyway
   const std::string measurement = ReadFile("a.vek");
   W& w = LoadFile("a.vek");
+  int said = 0;
   for (const std::string& target : targets) {
     SCOPED_TRACE(target);
     ClearMessageBoxes();
@@ -189,6 +190,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedOrMustNotBeWrittenSaysSo) {
     Finish(w);
     EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Die Textdatei konnte nicht erstellt werden."});
     EXPECT_EQ(w.EditField1->Text(), "Die Textdatei konnte nicht erstellt werden.");
+    EXPECT_EQ(Count(Log(), "Die Textdatei konnte nicht erstellt werden."), ++said);  // and the log, each time
     EXPECT_FALSE(w.fileStream);
     EXPECT_TRUE(Reachable(w.PbText));
     EXPECT_EQ(ReadFile("a.vek"), measurement);
@@ -308,6 +310,7 @@ TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
   EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());
   EXPECT_TRUE(PendingFilesIn(Dir()).empty());
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.");
+  EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen: das Messfile wurde geschlossen."), 1);
   EXPECT_FALSE(w.fileStream);
   EXPECT_FALSE(Reachable(w.PbText));  // no file loaded
 }
@@ -359,6 +362,7 @@ TEST_F(ExportTest, AnotherUsersTableInASharedFolderIsRefusedBeforeWriting) {
   const std::string refused = "Die Textdatei konnte nicht erstellt werden.";
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{refused});
   EXPECT_EQ(w.EditField1->Text(), refused);
+  EXPECT_EQ(Count(Log(), refused), 1);
   EXPECT_EQ(ReadFile("geteilt/fremd.txt"), "root's table;\r\n");
   EXPECT_TRUE(PendingFilesIn(shared).empty());
 }
@@ -463,6 +467,7 @@ TEST_F(ExportTest, AFullDiskStopsTheExportWithAMessageAndKeepsTheOlderFile) {
   }
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Textdatei."});
   EXPECT_EQ(w.EditField1->Text(), "Fehler beim Schreiben der Textdatei.");
+  EXPECT_EQ(Count(Log(), "Fehler beim Schreiben der Textdatei."), 1);
   EXPECT_FALSE(w.fileStream);
   EXPECT_EQ(ReadFile("voll.txt"), older);
   EXPECT_TRUE(PendingFilesIn(Dir()).empty());
