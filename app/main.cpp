@@ -7,6 +7,10 @@
 #include "shell/globals/Module1.h"
 
 int main(int argc, char** argv) {
+  // Before anything can write, Qt's first warning on a closed output
+  // included: a broken pipe and the file size limit become write errors
+  // each writer says, never the end of the program.
+  fw::IgnoreWriteSignals();
   Module1::InitializeGlobals();
   FileTypes::Initialize();  // "any", then "text/plain"
 

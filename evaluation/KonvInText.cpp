@@ -32,10 +32,12 @@ class ExportEnd {
 
   // The text file, written beside the chosen one until it is complete.
   fw::PendingFile& Target(const fw::FolderItem& chosen) { return pending_.emplace(chosen); }
-  // The run ends on a failure the user is told of.
+  // The run ends on a failure the user is told of, and the log keeps, as
+  // every writer's.
   void Failed(const char* text) {
-    fw::MsgBox(text);
     status_ = text;
+    Module1::PutInLog(text);
+    fw::MsgBox(text);
   }
   // The file is written, closed and in place.
   void Written() {

@@ -90,7 +90,11 @@ void ZEM2_Auswerten::PuLaden_Action() {
     }
     const bool converted = ConvertDump(*probe, *item);
     probe->Close();
-    if (!converted) return;  // the conversion has told the user
+    if (!converted) {
+      // The conversion has said why in its box; nothing is loaded.
+      EditField1->SetText(kNotStarted);
+      return;
+    }
     if (!Messtream || !Messtream->IsOpen()) {
       LoadFailed();
       return;

@@ -33,7 +33,7 @@ void Texttrans::Event_Run() {
   const fileformer::ExportSettings& settings = start.Settings();
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", "Office_Text_.txt");
-  if (!chosen) return;
+  if (!chosen) return w->SayFailure(kOfficeCancelled);  // the user's own choice: no box
   // Refused as well: no plain file, or a file the program holds (the
   // export's own input under any of its names).
   fw::PendingFile pending(*chosen);

@@ -45,10 +45,7 @@ void Vektrans::Event_Run() {
   const std::string suggested = fileformer::VekSuggestedName(w->In_File_Name, w->pop_Mit_Filter->Text());
 
   const std::optional<fw::FolderItem> chosen = fw::GetSaveFolderItem("any", suggested);
-  if (!chosen) {
-    Module1::PutInLog(kVekFailed);
-    return;
-  }
+  if (!chosen) return w->SayFailure(kVekCancelled);  // the user's own choice, no error
   // Refused as well: no plain file, or a file the program holds (the
   // export's own input under any of its names).
   fw::PendingFile pending(*chosen);

@@ -18,7 +18,6 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/internal/core.h"
 #include "platform/gui/window.h"
-#include "platform/runtime/files.h"
 #include "platform/runtime/text.h"
 
 namespace fw {
@@ -50,10 +49,6 @@ void PostCollect() {
 }  // namespace
 
 void EnsureQtApp() {
-  // Once, before any window or file: a write into a pipe whose reader has
-  // gone is an error its writer reports, never the end of the program.
-  static const bool pipesIgnored = (IgnoreBrokenPipes(), true);
-  (void)pipesIgnored;
   if (!QCoreApplication::instance()) {
     // The program normally creates none itself; the tests' main does.
     new QApplication(argcStore, argvStore);

@@ -5,6 +5,11 @@
 // and writes inside the window touch only memory. Leaving the window writes
 // the dirty part first, so the file is always up to date before it is read
 // again, and one stream can be appended to and read back in turn exactly.
+// A write call that crosses the end of a window sends the window out with
+// its first part; until the rest has followed, the stream remembers where the
+// call began, so a failure takes back the part already on disk too. The
+// windows themselves stay where sequential writing puts them (one after the
+// other from where it began), which the file system writes fastest.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -86,9 +91,12 @@ class FileBinaryStream final : public BinaryStream {
       if (n + c > 255) break;
       n += c;
     }
-    unsigned char len = static_cast<unsigned char>(n);
-    WriteBytes(&len, 1);
-    WriteBytes(s.data(), n);
+    // The length byte and the text in one write, so a failure never leaves
+    // the one without the other.
+    unsigned char bytes[256];
+    bytes[0] = static_cast<unsigned char>(n);
+    std::memcpy(bytes + 1, s.data(), n);
+    WriteBytes(bytes, n + 1);
   }
 
   size_t ReadBytes(void* dst, size_t n) override {
@@ -107,11 +115,18 @@ class FileBinaryStream final : public BinaryStream {
       return;
     }
     auto p = static_cast<const unsigned char*>(src);
+    const int64_t callStart = pos_;
+    bool partSent = false;
     while (n > 0) {
       int64_t off = pos_ - start_;
       if (off < 0 || static_cast<uint64_t>(off) > len_ || static_cast<uint64_t>(off) >= kWindow) {
+        if (pos_ == callStart) {
+          FlushWindow();
+        } else if (!SendPart(callStart, partSent)) {
+          pos_ += static_cast<int64_t>(n);  // the rest would follow a gap: it goes with the first part
+          return;
+        }
         // Start a new, empty window here; it grows with what is written.
-        FlushWindow();
         start_ = pos_;
         len_ = 0;
         off = 0;
@@ -156,20 +171,40 @@ class FileBinaryStream final : public BinaryStream {
   // Kept out of line so the per-value path stays small.
   [[gnu::noinline]] void WriteOutside(uint32_t bits) { WriteBytes(&bits, 4); }
 
-  void FlushWindow() {
+  // Sends the dirty part of the window to the file. One that fails takes
+  // back what it added to the file's end, and the part of a write whose
+  // first part an earlier flush sent (tornFrom_). Between two writes a
+  // flush that went through leaves every write whole on disk; inside one
+  // (callGoesOn) its rest is still to come.
+  bool FlushWindow(bool callGoesOn = false) {
+    bool sent = true;
     if (dirtyHi_ > dirtyLo_ && fd_ >= 0) {
       const int64_t before = detail::FileSize(fd_);
-      if (!detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_))) {
-        // What did not reach the file must not be read back as if it had,
-        // and a part of it must not stay at the file's end.
+      sent = detail::PWriteAll(fd_, buf_.get() + dirtyLo_, dirtyHi_ - dirtyLo_, start_ + static_cast<int64_t>(dirtyLo_));
+      if (!sent) {
+        // What did not reach the file must not be read back as if it had.
         writeError_ = true;
-        detail::TakeBackGrowth(fd_, before);
+        detail::TakeBackGrowth(fd_, tornFrom_ >= 0 ? std::min(before, tornFrom_) : before);
         len_ = 0;
         size_ = detail::FileSize(fd_);
       }
     }
+    if (!sent || !callGoesOn) tornFrom_ = -1;
     dirtyLo_ = kWindow;
     dirtyHi_ = 0;
+    return sent;
+  }
+
+  // A write that began at callStart leaves the window with a part of it:
+  // from the first part until its rest has followed, a failure cuts the file
+  // back to where the write began (or to the file's end before, where it
+  // began inside the file).
+  [[gnu::noinline]] bool SendPart(int64_t callStart, bool& partSent) {
+    const int64_t before = partSent ? 0 : detail::FileSize(fd_);
+    if (!FlushWindow(true)) return false;
+    if (!partSent) tornFrom_ = std::max(before, callStart);
+    partSent = true;
+    return true;
   }
 
   // Reads across windows; stops at the end of the file and then sets EOF.
@@ -212,6 +247,9 @@ class FileBinaryStream final : public BinaryStream {
   size_t dirtyLo_ = kWindow, dirtyHi_ = 0;
   int64_t pos_ = 0;
   int64_t size_;  // length as this stream knows it, unwritten data included
+  // Where a write began whose first part is on disk and whose rest is still
+  // in the window; -1 when every write on disk is whole.
+  int64_t tornFrom_ = -1;
   bool eof_ = false;
   bool writeError_ = false;
 };

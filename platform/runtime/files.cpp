@@ -232,8 +232,16 @@ namespace {
 // its numbers it stays within the 255 bytes a file name may have.
 constexpr size_t kTempNameBase = 200;
 
-// Creates a new file under a free name beside path, with the mode of an
-// existing file at path; -1 on failure, the name in temp.
+// The folder a path lies in.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Creates a new file under a free name beside path, with the mode, owner and
+// group of an existing file at path as far as the process may give them; -1
+// on failure, the name in temp.
 int CreateSibling(const std::string& path, std::string& temp) {
   static std::atomic<unsigned> counter{0};
   const size_t nameAt = path.rfind('/') + 1;  // npos + 1 == 0: a bare name
@@ -248,8 +256,26 @@ int CreateSibling(const std::string& path, std::string& temp) {
   }
   if (fd < 0) return -1;
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Root keeps the owner and group; any other user may give a file only a
+    // group of its own. The mode comes after: a change of owner clears the
+    // set-user and set-group bits.
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    ::fchmod(fd, st.st_mode & 07777);
+  }
   return fd;
+}
+
+// Whether the rename over an existing file at path would be allowed by its
+// folder: one whose sticky bit is set lets only the file's owner, the
+// folder's owner and root replace it.
+bool FolderLetsReplace(const std::string& path) {
+  const std::string dir = FolderOf(path);
+  struct stat file{}, folder{};
+  if (::lstat(path.c_str(), &file) != 0 || ::stat(dir.c_str(), &folder) != 0) return true;  // the creation decides
+  if (!(folder.st_mode & S_ISVTX)) return true;
+  const uid_t me = ::geteuid();
+  return me == 0 || me == file.st_uid || me == folder.st_uid;
 }
 
 // Renames temp over path, made durable when `durable`; on failure temp is
@@ -260,8 +286,7 @@ bool RenameOver(const std::string& temp, const std::string& path, bool durable) 
     return false;
   }
   if (!durable) return true;
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+  const std::string dir = FolderOf(path);
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
@@ -385,6 +410,9 @@ int PendingFile::CreateTemporary() {
   // A file its owner made read-only is not replaced behind its back, as
   // writing into it would not be allowed either.
   if (replaced.Exists() && ::access(replaced.AbsolutePath().c_str(), W_OK) != 0) return -1;
+  // Another user's file in a shared folder: the rename at the end would be
+  // refused, after the whole file was written; found out before.
+  if (replaced.Exists() && !FolderLetsReplace(replaced.AbsolutePath())) return -1;
   std::string temp;
   const int fd = CreateSibling(replaced.AbsolutePath(), temp);
   if (fd < 0) return -1;
@@ -460,7 +488,10 @@ std::unique_ptr<TextOutputStream> CreateGrowingTextFile(const FolderItem& target
   return fd < 0 ? nullptr : detail::MakeTextOutputStream(fd);
 }
 
-void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+void IgnoreWriteSignals() {
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes) {
   if (!file.IsRegularFile()) return false;

@@ -113,9 +113,13 @@ class PendingFile {
   ~PendingFile() { Abandon(); }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
-  // Creates the temporary file (with the mode of an existing target);
-  // nullptr when the target is refused (OutputTargetAllowed), is a file the
-  // user may not write, or the folder takes no new file.
+  // Creates the temporary file, with the mode of an existing target and its
+  // owner and group as far as the process may give them (a user who is not
+  // root: the group, where the user is one of its members); nullptr when the
+  // target is refused (OutputTargetAllowed), is a file the user may not
+  // write or, in a folder whose sticky bit keeps files to their owners (a
+  // shared folder for temporary files), may not replace, or the folder takes
+  // no new file.
   std::unique_ptr<BinaryStream> CreateBinaryFile();
   std::unique_ptr<TextOutputStream> CreateTextFile();
   // Once the stream is closed without error: the temporary file renamed over
@@ -141,10 +145,12 @@ class PendingFile {
 std::unique_ptr<BinaryStream> CreateGrowingBinaryFile(const FolderItem& target);
 std::unique_ptr<TextOutputStream> CreateGrowingTextFile(const FolderItem& target);
 
-// Makes a write into a pipe whose reader has gone an error the writer sees
-// (EPIPE) instead of the signal that ends the program. The application's
-// start-up calls it once; calling it again does no harm.
-void IgnoreBrokenPipes();
+// Makes a write into a pipe whose reader has gone (EPIPE) and a write past
+// the file size limit the program was started with (EFBIG, `ulimit -f`)
+// errors their writer sees and says, instead of the signals that would end
+// the program. The start-up calls it first, before anything can write (Qt's
+// first warning included); calling it again does no harm.
+void IgnoreWriteSignals();
 
 // Reads a whole plain file; false when it cannot be opened or read, when it
 // holds more than maxBytes, or when it is no plain file (also behind a link):
@@ -154,8 +160,12 @@ bool ReadWholeFile(const FolderItem& file, std::string& content, size_t maxBytes
 // Random-access binary stream with a 64-bit position. Buffered, yet exact when
 // one stream is written and read in turn at changing positions. Reading past
 // the end gives 0 / "" and sets EOF; nothing outside the file is ever read.
-// A write to the file that fails (a full disk) takes back what it added to
-// the file's end, so the file ends with the last write that succeeded whole.
+// A write (a float, a text, a run of bytes) that fails (a full disk, the
+// file size limit) takes back what it added past the file's end, also the
+// part of it that reached the disk before, where it crossed the end of the
+// stream's buffer; so a file written at its end ends with the last write
+// that succeeded whole. Bytes a failed write put over the file's earlier
+// content are not taken back.
 class BinaryStream {
  public:
   virtual ~BinaryStream();

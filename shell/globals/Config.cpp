@@ -168,8 +168,11 @@ String SetCfgAktLine() {
 namespace {
 // One line-writing call (the text and one more line end), written beside the
 // file and renamed over it so a crash or a full disk never truncates it.
+// Settings that cannot be written are said once a start: the panel writes
+// them at OK and again when it closes.
 void WriteSettingsText(const String& text) {
-  fw::ReplaceFileAtomically(fw::GetFolderItem(cfgfile), text + CrLf());
+  if (!fw::ReplaceFileAtomically(fw::GetFolderItem(cfgfile), text + CrLf()))
+    SayOnce(CfgWriteFailureSaid, "Fehler! Cfg-Datei konnte nicht geschrieben werden!");
 }
 }  // namespace
 

@@ -22,7 +22,10 @@ void PutInLog(const String& text) {
   }
   // One line-writing call: the content and one more line end. Written beside
   // the log and renamed over it, so a crash or a full disk keeps the old log.
-  fw::ReplaceFileAtomically(file, content + crlf);
+  // One that cannot be written (a full disk) is said once a start, not at
+  // every entry.
+  if (!fw::ReplaceFileAtomically(file, content + crlf))
+    SayOnce(LogWriteFailureSaid, "Fehler! Log-Datei konnte nicht geschrieben werden!");
 }
 
 }  // namespace Module1

@@ -81,6 +81,8 @@ void InitializeGlobals() {
   ComNotExist = false;
   cfgfile = "terminal.cfg";
   logfile = "terminal.log";
+  LogWriteFailureSaid = false;
+  CfgWriteFailureSaid = false;
 
   Start_Datum.clear();
   Start_Messung.clear();
@@ -114,6 +116,12 @@ int32_t Entry(const List<int32_t>& table, int32_t index) {
 }
 
 const String& Caption(const List<String>& table) { return Entry(table, SprachID); }
+
+void SayOnce(bool& said, const String& text) {
+  if (said) return;
+  said = true;
+  fw::MsgBox(text);
+}
 
 int32_t ClampedPortIndex(int32_t portId, int32_t portCount) {
   if (portCount <= 0) return -1;

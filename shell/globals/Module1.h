@@ -79,6 +79,10 @@ inline int32_t bez_max = 0, bit_max = 0, comm_max = 0, beschr_max = 0;
 inline bool ComNotExist = false;
 inline String cfgfile = "terminal.cfg";
 inline String logfile = "terminal.log";
+// Whether this start has said that the log or the settings could not be
+// written: said once, not at every entry that fails the same way.
+inline bool LogWriteFailureSaid = false;
+inline bool CfgWriteFailureSaid = false;
 
 // --- measurement globals
 inline String Start_Datum, Start_Messung, Stop_Datum, Stop_Messung;
@@ -117,6 +121,10 @@ const String& Entry(const List<String>& table, int32_t index);
 int32_t Entry(const List<int32_t>& table, int32_t index);
 // The caption of a table in the current language.
 const String& Caption(const List<String>& table);
+// A failure that would recur at every write, said in a box the first time
+// only: nothing when *said, else *said set (before the box, as a handler
+// that runs while the box is up may fail the same way) and text shown.
+void SayOnce(bool& said, const String& text);
 // SerialPortId clamped to a list of portCount ports: beyond the list the last
 // port, below 0 the first; -1 without ports.
 int32_t ClampedPortIndex(int32_t portId, int32_t portCount);

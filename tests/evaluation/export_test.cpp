@@ -11,6 +11,7 @@
 #include "evaluation/KonvInText.h"
 #include "platform/gui/internal/core.h"
 #include "platform/gui/thread_internal.h"
+#include "tests/support/as_user.h"
 #include "tests/support/dialog_hooks.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/output_targets.h"
@@ -181,6 +182,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedOrMustNotBeWrittenSaysSo) {
   if (::geteuid() != 0) targets.push_back("nurlesen/x.txt");  // root writes anyway
   const std::string measurement = ReadFile("a.vek");
   W& w = LoadFile("a.vek");
+  int said = 0;
   for (const std::string& target : targets) {
     SCOPED_TRACE(target);
     ClearMessageBoxes();
@@ -188,6 +190,7 @@ TEST_F(ExportTest, AFileThatCannotBeCreatedOrMustNotBeWrittenSaysSo) {
     Finish(w);
     EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Die Textdatei konnte nicht erstellt werden."});
     EXPECT_EQ(w.EditField1->Text(), "Die Textdatei konnte nicht erstellt werden.");
+    EXPECT_EQ(Count(Log(), "Die Textdatei konnte nicht erstellt werden."), ++said);  // and the log, each time
     EXPECT_FALSE(w.fileStream);
     EXPECT_TRUE(Reachable(w.PbText));
     EXPECT_EQ(ReadFile("a.vek"), measurement);
@@ -307,8 +310,61 @@ TEST_F(ExportTest, ClosingTheFileWhileReadingAbandonsTheExport) {
   EXPECT_FALSE(fw::FolderItem(PathIn("lang.txt")).Exists());
   EXPECT_TRUE(PendingFilesIn(Dir()).empty());
   EXPECT_EQ(w.EditField1->Text(), "Text Konvertierung abgebrochen: das Messfile wurde geschlossen.");
+  EXPECT_EQ(Count(Log(), "Text Konvertierung abgebrochen: das Messfile wurde geschlossen."), 1);
   EXPECT_FALSE(w.fileStream);
   EXPECT_FALSE(Reachable(w.PbText));  // no file loaded
+}
+
+// An older table of another user's is replaced with its owner, group and
+// mode, so its owner can still read it.
+TEST_F(ExportTest, AnotherUsersOlderTableKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file another user's";
+  const OtherUser nobody = OtherUser::Nobody();
+  WriteMessfile(PathIn("a.vek"), RunHeader(), {{1, 2}});
+  WriteFile("fremd.txt", "an older table;\r\n");
+  ASSERT_EQ(::chown(PathIn("fremd.txt").c_str(), nobody.uid, nobody.gid), 0);
+  ASSERT_EQ(::chmod(PathIn("fremd.txt").c_str(), 0640), 0);
+  W& w = LoadFile("a.vek");
+  PressText(w, "fremd.txt");
+  Finish(w);
+  EXPECT_EQ(ReadFile("fremd.txt"), ExportText({{1, 2}}));
+  struct stat st{};
+  ASSERT_EQ(::stat(PathIn("fremd.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody.uid);
+  EXPECT_EQ(st.st_gid, nobody.gid);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+// In a shared folder whose sticky bit keeps each file to its owner (as the
+// system's folder for temporary files), a user may not replace another
+// user's table, however writable the table is: refused before the export
+// writes anything, as a file that cannot be created, not after the whole
+// table as a failed write.
+TEST_F(ExportTest, AnotherUsersTableInASharedFolderIsRefusedBeforeWriting) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  WriteMessfile(PathIn("a.vek"), RunHeader(), {Values(1, 500)});
+  const std::string shared = PathIn("geteilt");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  WriteFile("geteilt/fremd.txt", "root's table;\r\n");
+  ASSERT_EQ(::chmod(PathIn("geteilt/fremd.txt").c_str(), 0666), 0);
+  W& w = LoadFile("a.vek");
+  // The user may reach the test's folder and keep its log.
+  ASSERT_EQ(::chmod(Dir().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(PathIn("terminal.log").c_str(), 0666), 0);
+  {
+    const AsUser user(OtherUser::Nobody());
+    ASSERT_TRUE(user.Acting());
+    PressText(w, "geteilt/fremd.txt");
+    Finish(w);
+  }
+  const std::string refused = "Die Textdatei konnte nicht erstellt werden.";
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{refused});
+  EXPECT_EQ(w.EditField1->Text(), refused);
+  EXPECT_EQ(Count(Log(), refused), 1);
+  EXPECT_EQ(ReadFile("geteilt/fremd.txt"), "root's table;\r\n");
+  EXPECT_TRUE(PendingFilesIn(shared).empty());
 }
 
 // The text the export has written so far: it lies in a file of its own
@@ -411,6 +467,7 @@ TEST_F(ExportTest, AFullDiskStopsTheExportWithAMessageAndKeepsTheOlderFile) {
   }
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Textdatei."});
   EXPECT_EQ(w.EditField1->Text(), "Fehler beim Schreiben der Textdatei.");
+  EXPECT_EQ(Count(Log(), "Fehler beim Schreiben der Textdatei."), 1);
   EXPECT_FALSE(w.fileStream);
   EXPECT_EQ(ReadFile("voll.txt"), older);
   EXPECT_TRUE(PendingFilesIn(Dir()).empty());

@@ -337,11 +337,11 @@ TEST_F(EvalTest, DumpMarkerCountsOnlyOnTheFirstNonEmptyLine) {
 TEST_F(EvalTest, RefusedDumpConversionEndsTheLoad) {
   WriteFile("geraet.vek", kDumpText);  // would be converted onto itself
   W& w = W::Get();
-  const std::string status = w.EditField1->Text();
   Load(w, "geraet.vek");
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Erstellen der Bin-Datei."});
   EXPECT_EQ(ReadFile("geraet.vek"), kDumpText);
-  EXPECT_EQ(w.EditField1->Text(), status);
+  // Nothing is loaded, and the status line says so as after every failed load.
+  EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist nicht gestartet.");
   EXPECT_FALSE(w.FileMod);
   EXPECT_TRUE(Reachable(w.PuLaden));
   EXPECT_EQ(w.Timer1->Mode(), 0);
@@ -535,6 +535,7 @@ TEST_F(EvalTest, AFailedConversionKeepsTheOlderMeasurementFile) {
     Load(w, "voll.txt");
   }
   EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler beim Schreiben der Bin-Datei."});
+  EXPECT_EQ(w.EditField1->Text(), "File-Aswertung ist nicht gestartet.");
   EXPECT_EQ(ReadFile("voll.vek"), older);
   EXPECT_FALSE(w.FileMod);
   // No temporary file is left beside it.

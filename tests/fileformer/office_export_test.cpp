@@ -78,15 +78,6 @@ TEST_F(OfficeExportTest, ExistingFileIsDeletedFirst) {
   EXPECT_EQ(ReadFile("office.txt"), "1;2;3;\r\n");
 }
 
-TEST_F(OfficeExportTest, CancelEndsQuietly) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n");
-  Export(std::nullopt);
-  EXPECT_FALSE(Exists("office.txt"));
-  EXPECT_TRUE(MessageBoxes().empty());
-  EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
-  EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Text-Office speichern gestartet."}));
-}
-
 TEST_F(OfficeExportTest, FilterColumnPastTheSlotsEndsBeforeTheDialog) {
   Prepare("(1;2;3;4;)\r\n");
   Framing("(", ")", ";", 4);

@@ -137,14 +137,33 @@ TEST_F(VekExportTest, SuggestedName) {
   for (const Case& c : cases) EXPECT_EQ(fileformer::VekSuggestedName(c.in, c.filter), c.name) << c.in;
 }
 
-TEST_F(VekExportTest, CancelWritesOneLogLineAndNoFile) {
-  File_Checker& w = Prepare("(1;2;3;)\r\n");
-  Export(std::nullopt);
-  EXPECT_FALSE(Exists("out.vek"));
-  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
-  EXPECT_EQ(ExportLog(), (std::vector<std::string>{"Vekplot speichern gestartet.",
-                                                   "Fehler beim erstellen des Vekplot Messfiles!"}));
-  EXPECT_TRUE(MessageBoxes().empty());
+// The user's own cancel is no error: either export says in the status line
+// and the log that it was cancelled, with no box and no file.
+TEST_F(VekExportTest, ACancelledSaveDialogSaysTheExportWasCancelled) {
+  struct Case {
+    fw::PushButton* File_Checker::*button;
+    const char* started;
+    const char* cancelled;
+  } cases[] = {
+      {&File_Checker::BT_Vek_Save, "Vekplot speichern gestartet.", "Vekplot speichern abgebrochen."},
+      {&File_Checker::BT_Office_save, "Text-Office speichern gestartet.", "Text-Office speichern abgebrochen."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.started);
+    File_Checker& w = Prepare("(1;2;3;)\r\n");
+    ExportTest::Export(w.*(c.button), std::nullopt);
+    EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+    EXPECT_FALSE(Exists("out.vek"));
+    EXPECT_FALSE(Exists("Office_Text_.txt"));
+    EXPECT_EQ(w.Status_Anz->Text(), c.cancelled);
+    EXPECT_EQ(w.Proz_Anz->Text(), "");
+    EXPECT_EQ(ExportLog(), (std::vector<std::string>{c.started, c.cancelled}));
+    EXPECT_TRUE(MessageBoxes().empty());
+    EXPECT_TRUE(w.BT_Vek_Save->Enabled());
+    EXPECT_TRUE(w.BT_Office_save->Enabled());
+    w.Close();
+    Pump();
+  }
 }
 
 // What either export does beside its normal road, with its own texts: the
@@ -261,13 +280,13 @@ TEST_F(VekExportTest, EachExportStartsWithAnEmptyProgressField) {
   Export();
   ASSERT_EQ(w.Proz_Anz->Text(), "100%");
   Export(std::nullopt);  // cancelled
-  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern gestartet.");
+  EXPECT_EQ(w.Status_Anz->Text(), "Vekplot speichern abgebrochen.");
   EXPECT_EQ(w.Proz_Anz->Text(), "");
 
   ExportTest::Export(w.BT_Office_save, std::string("office.txt"));
   ASSERT_EQ(w.Proz_Anz->Text(), "100%");
   ExportTest::Export(w.BT_Office_save, std::nullopt);
-  EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern gestartet.");
+  EXPECT_EQ(w.Status_Anz->Text(), "Text-Office speichern abgebrochen.");
   EXPECT_EQ(w.Proz_Anz->Text(), "");
 
   Export();

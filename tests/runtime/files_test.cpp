@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/runtime/files.h"
+#include "tests/support/as_user.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
@@ -457,7 +459,7 @@ TEST(Files, ReplaceAtomicallyWritesWhereALinkPoints) {
 
 // A writer whose pipe lost its reader gets an error, and the program goes on.
 TEST(Files, AWriteIntoAPipeWithoutReaderFailsInsteadOfEndingTheProgram) {
-  IgnoreBrokenPipes();
+  IgnoreWriteSignals();  // as the program's start-up
   TempFolder dir;
   const std::string fifo = dir.path() + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -478,6 +480,7 @@ TEST(Files, AWriteIntoAPipeWithoutReaderFailsInsteadOfEndingTheProgram) {
 // write that went through whole, never with a part of the next (a cut number,
 // a cut line).
 TEST(Files, AFailedWriteTakesBackWhatItAddedToTheFile) {
+  IgnoreWriteSignals();  // as the program's start-up: past the limit a write fails
   TempFolder dir;
   const FolderItem bin(dir.path() + "/values"), text(dir.path() + "/lines");
   auto b = bin.CreateBinaryFile();
@@ -502,4 +505,144 @@ TEST(Files, AFailedWriteTakesBackWhatItAddedToTheFile) {
   EXPECT_EQ(got, std::string(64, 'a'));
   ASSERT_TRUE(ReadWholeFile(text, got));
   EXPECT_EQ(got, std::string(50, 'x') + "\r\n");
+}
+
+// A write of the binary stream is kept whole or not at all, also where it
+// crosses the end of the stream's buffer, or is larger than the buffer, or
+// its failure comes only when the stream is closed.
+TEST(Files, AFailedBinaryWriteLeavesNoPartOfItselfWhereverItFalls) {
+  IgnoreWriteSignals();
+  TempFolder dir;
+  auto floats = [](size_t n) { return std::vector<float>(n, 1.5f); };
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    std::function<void(BinaryStream&)> write;
+    size_t kept;  // the file's length after the failed close
+  };
+  const std::vector<Case> cases = {
+      {"two bytes, then floats across the buffer's end", 65537,
+       [&](BinaryStream& s) {
+         s.WriteBytes("ab", 2);
+         for (float f : floats(16384)) s.WriteSingle(f);
+       },
+       2 + 4 * 16383},
+      {"one write larger than the buffer", 65537,
+       [](BinaryStream& s) { s.WriteBytes(std::string(100000, 'x').data(), 100000); }, 0},
+      {"a write across three buffers, the limit in the third", 140000,
+       [](BinaryStream& s) {
+         s.WriteBytes(std::string(100, 'a').data(), 100);
+         s.WriteBytes(std::string(150000, 'b').data(), 150000);
+       },
+       100},
+      {"a whole buffer, then one write larger than it", 100000,
+       [](BinaryStream& s) {
+         s.WriteBytes(std::string(65536, 'a').data(), 65536);
+         s.WriteBytes(std::string(70000, 'b').data(), 70000);
+       },
+       65536},
+      {"a text whose length byte fits and whose characters do not", 65540,
+       [](BinaryStream& s) {
+         s.WriteBytes(std::string(65530, 'a').data(), 65530);
+         s.WritePString("zwanzig Zeichen Text");
+       },
+       65530},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FolderItem file(dir.path() + "/values");
+    auto s = file.CreateBinaryFile();
+    ASSERT_NE(s, nullptr);
+    {
+      const FileSizeLimit limit(c.limit);
+      c.write(*s);
+      EXPECT_FALSE(s->Close());
+    }
+    EXPECT_EQ(file.Length(), static_cast<int64_t>(c.kept));
+  }
+}
+
+// Replacing a file keeps its owner and group: root gives the new file both,
+// a user who is not root the group where it is one of the user's.
+TEST(Files, AReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file another user's";
+  TempFolder dir;
+  const OtherUser nobody = OtherUser::Nobody();
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  auto owner = [](const std::string& path) {
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return std::vector<unsigned>{st.st_uid, st.st_gid, st.st_mode & 07777u};
+  };
+  const std::string theirs = dir.path() + "/theirs.cfg";
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(theirs), "old"));
+  ASSERT_EQ(::chown(theirs.c_str(), nobody.uid, nobody.gid), 0);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0640), 0);
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(theirs), "new"));
+  EXPECT_EQ(owner(theirs), (std::vector<unsigned>{nobody.uid, nobody.gid, 0640}));
+  {
+    PendingFile pending{FolderItem(theirs)};
+    auto s = pending.CreateTextFile();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Write("newer"));
+    EXPECT_TRUE(s->Close());
+    EXPECT_TRUE(pending.Commit());
+  }
+  EXPECT_EQ(owner(theirs), (std::vector<unsigned>{nobody.uid, nobody.gid, 0640}));
+
+  // As a plain user in a folder of the user's: a file of root's in a group
+  // the user is one of becomes the user's, in that group.
+  const gid_t shared = 4242;
+  const std::string own = dir.path() + "/own", grouped = own + "/grouped.txt";
+  ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(own.c_str(), nobody.uid, nobody.gid), 0);
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(grouped), "old"));
+  ASSERT_EQ(::chown(grouped.c_str(), 0, shared), 0);
+  ASSERT_EQ(::chmod(grouped.c_str(), 0664), 0);
+  {
+    const AsUser user(nobody, {shared});
+    ASSERT_TRUE(user.Acting());
+    EXPECT_TRUE(ReplaceFileAtomically(FolderItem(grouped), "new"));
+  }
+  EXPECT_EQ(owner(grouped), (std::vector<unsigned>{nobody.uid, shared, 0664}));
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(FolderItem(grouped), got));
+  EXPECT_EQ(got, "new");
+}
+
+// In a shared folder whose sticky bit keeps each file to its owner, another
+// user's file cannot be renamed over: refused before anything is written,
+// however writable the file itself is; the user's own file there, and a new
+// name, are written as anywhere.
+TEST(Files, AnotherUsersFileInASharedFolderIsRefusedBeforeWriting) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  TempFolder dir;
+  const OtherUser nobody = OtherUser::Nobody();
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const std::string shared = dir.path() + "/shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string foreign = shared + "/foreign.txt", mine = shared + "/mine.txt";
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(foreign), "root's"));
+  ASSERT_EQ(::chmod(foreign.c_str(), 0666), 0);
+  ASSERT_TRUE(ReplaceFileAtomically(FolderItem(mine), "nobody's"));
+  ASSERT_EQ(::chown(mine.c_str(), nobody.uid, nobody.gid), 0);
+  {
+    const AsUser user(nobody);
+    ASSERT_TRUE(user.Acting());
+    PendingFile pending{FolderItem(foreign)};
+    EXPECT_EQ(pending.CreateBinaryFile(), nullptr);
+    EXPECT_EQ(pending.CreateTextFile(), nullptr);
+    EXPECT_FALSE(ReplaceFileAtomically(FolderItem(foreign), "new"));
+    EXPECT_TRUE(ReplaceFileAtomically(FolderItem(mine), "new"));
+    EXPECT_TRUE(ReplaceFileAtomically(FolderItem(shared + "/fresh.txt"), "new"));
+  }
+  std::string got;
+  ASSERT_TRUE(ReadWholeFile(FolderItem(foreign), got));
+  EXPECT_EQ(got, "root's");
+  ASSERT_TRUE(ReadWholeFile(FolderItem(mine), got));
+  EXPECT_EQ(got, "new");
+  EXPECT_EQ(Entries(shared), (std::vector<std::string>{"foreign.txt", "fresh.txt", "mine.txt"}));
+  // Root may replace any file there.
+  EXPECT_TRUE(ReplaceFileAtomically(FolderItem(mine), "root's now"));
 }

@@ -4,7 +4,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <csignal>
 
 #include "acquisition/ZEM2_Erfassen.h"
 #include "evaluation/ZEM2_Auswerten.h"
@@ -42,10 +41,6 @@ TEST_F(AppTest, StartWithoutFilesOpensOnlyTheMainWindow) {
   EXPECT_EQ(&App::Get(), &app());
   EXPECT_EQ(fw::WindowCount(), 1);
   EXPECT_EQ(fw::OpenInstance<Hauptfenster>(), fw::WindowAt(0));
-  // A pipe whose reader went away is a write error, not the program's end.
-  struct sigaction pipe{};
-  ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &pipe), 0);
-  EXPECT_EQ(pipe.sa_handler, SIG_IGN);
   EXPECT_EQ(ReadFile("terminal.cfg"), Module1::SetCfgDefLine() + "\r\n");
   const std::string stamp = "2024-05-06 07:08:09  -  ";
   EXPECT_EQ(ReadFile("terminal.log"), stamp + "Programm Vekplot neu gestartet.\r\n" + "\r\n" + stamp +

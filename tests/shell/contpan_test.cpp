@@ -8,6 +8,8 @@
 #include "shell/ContPan.h"
 #include "shell/Hauptfenster.h"
 #include "tests/shell/window_test_support.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/output_targets.h"
 
 namespace {
 
@@ -36,6 +38,37 @@ class ContPanTest : public ShellWindowTest {
   }
   bool CfgHas(const std::string& entry) const { return Cfg().find(entry) != std::string::npos; }
 };
+
+// A settings folder on a full disk: the start's log lines, the panel's and
+// its two writes of the settings (at OK and as it closes) all fail. Each of
+// the two files is said once, in a box of its own, not once per entry, and
+// the older files stay as they were.
+TEST_F(ContPanTest, AFullSettingsFolderIsSaidOnceForTheLogAndOnceForTheSettings) {
+  Module1::SetCfgDefParam();
+  const std::string settings = Module1::SetCfgAktLine() + "\r\n";  // a valid file, read and left alone
+  std::string entries;
+  for (int i = 0; i < 3; ++i) entries += "2024-05-06 07:08:0" + std::to_string(i) + "  -  an older entry\r\n";
+  WriteFile("terminal.cfg", settings);
+  WriteFile("terminal.log", entries);
+  Module1::InitializeGlobals();
+  {
+    const FileSizeLimit full(100);  // no room for either file's new text
+    Hauptfenster::Get();
+    EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler! Log-Datei konnte nicht geschrieben werden!"});
+    ClearMessageBoxes();
+    ContPan& p = ContPan::Get();
+    p.Bez_Pannel->SetValue(1);
+    Choose(p.pop_baud, 6);
+    Click(p.OK);
+    Module1::PutInLog("Noch ein Eintrag.");
+  }
+  EXPECT_EQ(MessageBoxes(), std::vector<std::string>{"Fehler! Cfg-Datei konnte nicht geschrieben werden!"});
+  EXPECT_EQ(fw::OpenInstance<ContPan>(), nullptr);
+  EXPECT_EQ(Module1::GL_Baud_Raten, 6);  // in force for this run
+  EXPECT_EQ(Cfg(), settings);
+  EXPECT_EQ(ReadFile(PathIn("terminal.log")), entries);
+  EXPECT_TRUE(PendingFilesIn(Dir()).empty());
+}
 
 TEST_F(ContPanTest, OpensWithTranslatedTextsFilledPopupsAndFramingDefaults) {
   StartProgram();
