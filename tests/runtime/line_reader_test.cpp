@@ -169,7 +169,7 @@ class PipeFeeder {
 // before a read's edge to three after, the text read from a plain file and
 // from a pipe, in several orders of calls.
 TEST(LineReader, AgreesWithAPlainSplitAtEveryEdge) {
-  IgnoreBrokenPipes();  // a failed test closes the pipe under its writer
+  IgnoreWriteSignals();  // a failed test closes the pipe under its writer
   TempFolder dir;
   const std::string path = dir.path() + "/lines.txt";
   const struct {
