@@ -179,7 +179,18 @@ class FileTextOutputStream final : public TextOutputStream {
       buf_[used_++] = '\n';
       return true;
     }
-    return Put(text) && Put("\r\n");
+    // The line and its end go out together: a write that fails after the
+    // line went out without its end would leave it without one.
+    if (fd_ < 0 || error_) {
+      error_ = true;
+      return false;
+    }
+    if (!Flush()) return false;
+    if (text.size() + 2 <= capacity_) return WriteLine(text);
+    std::string line;
+    line.reserve(text.size() + 2);
+    line.append(text).append("\r\n");
+    return WriteOut(line.data(), line.size());
   }
 
   std::span<char> Room(size_t bytes) override {

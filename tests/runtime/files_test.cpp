@@ -507,6 +507,32 @@ TEST(Files, AFailedWriteTakesBackWhatItAddedToTheFile) {
   EXPECT_EQ(got, std::string(50, 'x') + "\r\n");
 }
 
+// A line that does not fit beside what is buffered goes out with its line
+// end: a failure then leaves the file ending with the line before, whole.
+TEST(Files, ALineAndItsLineEndReachTheFileTogether) {
+  IgnoreWriteSignals();
+  TempFolder dir;
+  for (const size_t length : {63, 200}) {  // within the buffer, and longer than it
+    SCOPED_TRACE(length);
+    const FolderItem text(dir.path() + "/lines");
+    detail::SetTextOutputBufferSize(64);
+    auto t = text.CreateTextFile();
+    detail::SetTextOutputBufferSize(0);
+    ASSERT_NE(t, nullptr);
+    {
+      const FileSizeLimit limit(52 + length + 1);  // room for the next line, not for its CR LF
+      EXPECT_TRUE(t->WriteLine(std::string(50, 'x')));
+      EXPECT_TRUE(t->Flush());
+      t->WriteLine(std::string(length, 'y'));
+      EXPECT_FALSE(t->Flush());
+    }
+    EXPECT_FALSE(t->Close());
+    std::string got;
+    ASSERT_TRUE(ReadWholeFile(text, got));
+    EXPECT_EQ(got, std::string(50, 'x') + "\r\n");
+  }
+}
+
 // A write of the binary stream is kept whole or not at all, also where it
 // crosses the end of the stream's buffer, or is larger than the buffer, or
 // its failure comes only when the stream is closed.
