@@ -20,6 +20,9 @@ bool recordStrings = false;
 
 inline uint32_t Argb(Color c) { return 0xFF000000u | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
 
+// The first pixel of point n on either axis, at ratio pixels per point.
+int64_t PixelsOf(int64_t n, double ratio) { return static_cast<int64_t>(std::floor(static_cast<double>(n) * ratio + 0.5)); }
+
 // Spans of one row, clipped; the caller has clipped y.
 inline void FillSpan(QImage& img, int y, int x0, int x1, uint32_t px) {
   auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
@@ -37,10 +40,7 @@ Graphics::~Graphics() = default;
 
 void Graphics::SetRecordStrings(bool on) { recordStrings = on; }
 
-int64_t Graphics::PixelOf(int64_t v) const {
-  if (ratio_ == 1.0) return v;
-  return static_cast<int64_t>(std::floor(static_cast<double>(v) * ratio_ + 0.5));
-}
+int64_t Graphics::PixelOf(int64_t v) const { return ratio_ == 1.0 ? v : PixelsOf(v, ratio_); }
 
 void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
   if (ratio_ == 1.0)
@@ -180,9 +180,6 @@ void Graphics::DrawPicture(const Picture& picture, int x, int y) {
 namespace {
 
 double UsableRatio(double ratio) { return ratio > 1.0 ? ratio : 1.0; }  // NaN too gives 1
-
-// The pixels of n points.
-int64_t PixelsOf(int n, double ratio) { return static_cast<int64_t>(std::floor(n * ratio + 0.5)); }
 
 }  // namespace
 

@@ -187,12 +187,17 @@ bool ValPlain(std::string_view s, double& out) {
   return true;
 }
 
+// What Val reads from: the text after its leading blanks.
+std::string_view WithoutLeadingBlanks(std::string_view s) {
+  size_t b = 0;
+  while (b < s.size() && detail::IsTrimmedBlank(s[b])) ++b;
+  return s.substr(b);
+}
+
 }  // namespace
 
 double Val(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && detail::IsTrimmedBlank(s[b])) ++b;
-  s.remove_prefix(b);
+  s = WithoutLeadingBlanks(s);
   if (double plain; ValPlain(s, plain)) return plain;
   const NumberScan n = ScanNumber(s);
   if (!n.digits) return 0.0;
@@ -214,18 +219,11 @@ double Val(std::string_view s) {
 }
 
 bool IsNumeric(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && detail::IsTrimmedBlank(s[b])) ++b;
-  while (e > b && detail::IsTrimmedBlank(s[e - 1])) --e;
-  s = s.substr(b, e - b);
+  s = TrimView(s);
   const NumberScan n = ScanNumber(s);
   return n.digits && n.end == s.size();
 }
 
-bool StartsWithNumber(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && detail::IsTrimmedBlank(s[b])) ++b;
-  return ScanNumber(s.substr(b)).digits;
-}
+bool StartsWithNumber(std::string_view s) { return ScanNumber(WithoutLeadingBlanks(s)).digits; }
 
 }  // namespace fw
